@@ -1,0 +1,25 @@
+# plv_fuzzer(<name> SOURCE <file> LIBS ... [CORPUS <dir>]): a libFuzzer target, built only with PLV_FUZZ.
+# scripts/fuzz.sh runs every target listed in fuzz-targets.txt for a few seconds.
+function(plv_fuzzer name)
+  if(NOT PLV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set(corpus "")
+  if(ARG_CORPUS)
+    set(corpus ${ARG_CORPUS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PLV_FUZZERS "${CMAKE_CURRENT_BINARY_DIR}/${name}|${corpus}")
+endfunction()
+
+# Writes the list of fuzz targets, one "binary|seed corpus" a line, for scripts/fuzz.sh.
+function(plv_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY PLV_FUZZERS)
+  list(JOIN fuzzers "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${text}\n")
+endfunction()

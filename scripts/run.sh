@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Pale Lumen Vista in Release and starts it.
+# With no display (a headless machine) it starts a virtual X desktop, runs the program there for a
+# few seconds, saves a screenshot of the screen to build/screenshot.png and stops.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build
+cmake --preset release >/dev/null
+# "program" is the executable with what it needs at run time, without the tests and benchmarks.
+cmake --build --preset release -j "$(nproc)" --target program
+
+program=build/release/src/app/PaleLumenVista
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$program" "$@"
+fi
+
+# shellcheck source=scripts/desktop.sh
+. scripts/desktop.sh
+trap desktop_stop EXIT
+desktop_start 1024x768
+"$program" "$@" &
+program_pid=$!
+sleep "${PLV_RUN_SECONDS:-4}"
+shot=$PWD/build/screenshot.png
+import -window root "$shot"
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+echo "No display here: the program ran on a virtual screen; its screenshot is $shot"
