@@ -1,11 +1,10 @@
 #include "frames/unscramble_package.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "frames/file_handle.h"
@@ -60,7 +59,8 @@ bool UnscramblePackage(const std::string& package_file, const std::string& targe
   } catch (...) {
     // Leave no half-written archive behind; the caller never learns its name.
     target.CloseQuietly();
-    ::unlink(target_file.c_str());
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(target_file, ignored)) std::filesystem::remove(target_file, ignored);
     throw;
   }
   package.Close();
