@@ -135,8 +135,18 @@ bool ReadAesWithoutCrc(zip_t* archive, zip_uint64_t index, const zip_stat_t& sta
   }
 }
 
+// Methods libzip cannot read are refused before it tries: its failed opens of such entries leak.
+bool MethodsSupported(const zip_stat_t& stat) {
+  const bool compression = (stat.valid & ZIP_STAT_COMP_METHOD) == 0 ||
+                           zip_compression_method_supported(static_cast<zip_int32_t>(stat.comp_method), 0) != 0;
+  const bool encryption = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 ||
+                          zip_encryption_method_supported(stat.encryption_method, 0) != 0;
+  return compression && encryption;
+}
+
 bool ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& password,
                std::vector<std::uint8_t>& out) {
+  if (!MethodsSupported(stat)) return false;
   if (IsAesWithoutCrc(stat)) return ReadAesWithoutCrc(archive, index, stat, password, out);
   TZipFile file(zip_fopen_index_encrypted(archive, index, 0, password.c_str()));
   return file && ReadExactly(file.get(), stat.size, out);
