@@ -28,13 +28,20 @@ float Leaves(float along, float v, float period) {
   return std::sqrt(body) * vein * ribs;
 }
 
-// A shell cartouche: ribs fanning out from its centre.
-float Shell(float dx, float dy, float radius) {
-  const float r = std::sqrt(dx * dx + dy * dy) / radius;
+constexpr int kShellLobes = 12;
+constexpr double kShellDepth = 0.13;
+
+// A scallop shell: its ribs fan out from a hinge on the side towards the picture, and its edge is
+// scalloped; (dx, dy) from the shell's centre, hinge direction (hx, hy), 0 outside.
+float Shell(float dx, float dy, float radius, float rx, float ry, float hx, float hy) {
+  const float edge = static_cast<float>(ScallopRadius(std::atan2(dy / ry, dx / rx), kShellLobes, kShellDepth));
+  const float r = std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry)) / edge;
   if (r >= 1) return 0;
-  const float angle = std::atan2(dy, dx);
-  const float ribs = 0.5f + 0.5f * std::cos(angle * 14);
-  return (1 - r * r) * (0.75f + 0.25f * ribs * SmoothStep(0.15f, 0.5f, r));
+  const float fx = dx - hx * radius * 0.55f, fy = dy - hy * radius * 0.55f;  // from the hinge
+  const float fan = std::atan2(fy, fx);
+  const float ribs = 0.5f + 0.5f * std::cos(fan * 18);
+  const float dome = std::sqrt(1 - r * r);
+  return dome * (0.72f + 0.28f * ribs * SmoothStep(0.1f, 0.45f, std::hypot(fx, fy) / radius));
 }
 
 }  // namespace
@@ -44,11 +51,11 @@ FrameArt GildedBaroque(const std::string& folder) {
   std::vector<PathFn> parts = {RoundedRect(m, m, W - 2 * m, H - 2 * m, 3)};
   // Cartouches at the corners and crests at the middle of the sides.
   const Point corners[4] = {{m + 14, m + 14}, {W - m - 14, m + 14}, {W - m - 14, H - m - 14}, {m + 14, H - m - 14}};
-  for (const Point& c : corners) parts.push_back(Ellipse(c.x, c.y, 30, 30));
-  parts.push_back(Ellipse(W / 2.0, m + 4, 42, 18));
-  parts.push_back(Ellipse(W / 2.0, H - m - 4, 42, 18));
-  parts.push_back(Ellipse(m + 4, H / 2.0, 18, 36));
-  parts.push_back(Ellipse(W - m - 4, H / 2.0, 18, 36));
+  for (const Point& c : corners) parts.push_back(ScallopedEllipse(c.x, c.y, 31, 31, kShellLobes, kShellDepth));
+  // Crests: (centre x, centre y, radius x, radius y, hinge direction x, y).
+  const float crests[4][6] = {{W / 2.0f, m + 4, 44, 19, 0, 1}, {W / 2.0f, H - m - 4, 44, 19, 0, -1},
+                              {m + 4, H / 2.0f, 19, 38, 1, 0}, {W - m - 4, H / 2.0f, 19, 38, -1, 0}};
+  for (const auto& c : crests) parts.push_back(ScallopedEllipse(c[0], c[1], c[2], c[3], kShellLobes, kShellDepth));
   const PathFn silhouette = Union(parts);
   const float inner = m + kWidth;
   Geometry g = MakeGeometry(W, H, S, silhouette, RoundedRect(inner, inner, W - 2 * inner, H - 2 * inner, 0));
@@ -76,18 +83,13 @@ FrameArt GildedBaroque(const std::string& folder) {
       }
       // Ornaments rise above the moulding where they overlap it.
       for (const Point& c : corners) {
-        const float s = Shell(x - static_cast<float>(c.x), y - static_cast<float>(c.y), 30);
-        if (s > 0) h = std::max(h, 5 + 14 * s);
+        const float hx = c.x < W / 2.0 ? 0.7071f : -0.7071f, hy = c.y < H / 2.0 ? 0.7071f : -0.7071f;
+        const float s = Shell(x - static_cast<float>(c.x), y - static_cast<float>(c.y), 31, 31, 31, hx, hy);
+        if (s > 0) h = std::max(h, 5 + 15 * s);
       }
-      const float crests[4][4] = {{W / 2.0f, m + 4, 42, 18}, {W / 2.0f, H - m - 4, 42, 18},
-                                  {m + 4, H / 2.0f, 18, 36}, {W - m - 4, H / 2.0f, 18, 36}};
       for (const auto& c : crests) {
-        const float dx = (x - c[0]) / c[2], dy = (y - c[1]) / c[3];
-        const float r2 = dx * dx + dy * dy;
-        if (r2 < 1) {
-          const float ribs = 0.5f + 0.5f * std::cos(std::atan2(dy, dx) * 9);
-          h = std::max(h, 6 + 11 * (1 - r2) * (0.8f + 0.2f * ribs));
-        }
+        const float s = Shell(x - c[0], y - c[1], std::max(c[2], c[3]), c[2], c[3], c[4], c[5]);
+        if (s > 0) h = std::max(h, 6 + 12 * s);
       }
       height.at(sx, sy) = h;
     }

@@ -48,8 +48,9 @@ FrameArt WhiteMat(const std::string& folder) {
         c = Lit(card, n, 1, 0, 1) * (1.0f / (0.32f + 0.78f * kLightZ())) * (1 - 0.42f * mat_shadow.at(sx, sy));
       } else {
         // The core of the card: whiter than its face, lit by which way the cut faces.
-        c = Lit(Rgb8(252, 251, 247), n, 1, 0, 1) * (1.0f / (0.32f + 0.78f * kLightZ()));
-        c = c * (1 - 0.3f * mat_shadow.at(sx, sy));
+        // Its cut catches more light than the face whichever way it slopes.
+        const float light = 0.86f + 0.3f * (Diffuse(n) - kLightZ());
+        c = Rgb8(253, 252, 248) * light * (1 - 0.25f * mat_shadow.at(sx, sy));
       }
       colour.at(sx, sy) = c;
     }

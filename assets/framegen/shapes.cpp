@@ -53,6 +53,29 @@ PathFn Heart(double x, double y, double w, double h) {
   };
 }
 
+double ScallopRadius(double angle, int lobes, double depth) {
+  const double c = std::abs(std::cos(angle * lobes / 2));
+  return 1 - depth * (1 - std::sqrt(c));
+}
+
+PathFn ScallopedEllipse(double cx, double cy, double rx, double ry, int lobes, double depth) {
+  return [=](cairo_t* cr) {
+    constexpr int kSteps = 720;
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < kSteps; ++i) {
+      const double a = 2 * M_PI * i / kSteps;
+      const double r = ScallopRadius(a, lobes, depth);
+      const double x = cx + std::cos(a) * rx * r, y = cy + std::sin(a) * ry * r;
+      if (i == 0) {
+        cairo_move_to(cr, x, y);
+      } else {
+        cairo_line_to(cr, x, y);
+      }
+    }
+    cairo_close_path(cr);
+  };
+}
+
 PathFn Union(std::vector<PathFn> parts) {
   return [parts](cairo_t* cr) {
     for (const PathFn& p : parts) p(cr);

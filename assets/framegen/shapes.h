@@ -23,6 +23,10 @@ PathFn RoundedRect(double x, double y, double w, double h, double r);
 PathFn Ellipse(double cx, double cy, double rx, double ry);
 // The classic heart curve fitted into the box: lobes at the top, the point at the bottom.
 PathFn Heart(double x, double y, double w, double h);
+// An ellipse whose edge is scalloped into `lobes` round lobes, cut `depth` (0..1) of the radius deep.
+PathFn ScallopedEllipse(double cx, double cy, double rx, double ry, int lobes, double depth);
+// The relative radius of that edge at an angle: 1 at the top of a lobe.
+double ScallopRadius(double angle, int lobes, double depth);
 PathFn Union(std::vector<PathFn> parts);
 
 // Coverage of the path on a plane of w x h window pixels sampled `scale` times per pixel (0..1).
