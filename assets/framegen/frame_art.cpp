@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "noise.h"
 
@@ -131,11 +132,21 @@ FrameArt Assemble(const std::string& folder, const Geometry& g, const ColourPlan
   return art;
 }
 
-void WriteFrame(const FrameArt& art, const std::string& folder) {
-  std::filesystem::create_directories(folder);
+namespace {
+
+ColourPlane OutlinePicture(const FrameArt& art) {
+  // The window's shape is cut by the colour of the top-left pixel: it must lie outside the frame.
+  if (art.outline.at(0, 0) > 0.5f) throw std::runtime_error(art.folder + ": the top-left pixel lies inside the frame");
   ColourPlane outline(art.w, art.h);
   for (std::size_t i = 0; i < outline.px.size(); ++i) outline.px[i] = art.outline.px[i] > 0.5f ? Rgb{} : kKeyColour;
-  WriteColourPng(folder + "/Fo.png", outline);
+  return outline;
+}
+
+}  // namespace
+
+void WriteFrame(const FrameArt& art, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  WriteColourPng(folder + "/Fo.png", OutlinePicture(art));
   WriteColourPng(folder + "/Sh.png", art.shadow);
   WriteGreyPng(folder + "/Sht.png", art.shadow_alpha);
   WriteColourPng(folder + "/Gs.png", art.sheen);
@@ -182,10 +193,17 @@ ColourPlane Compose(const FrameArt& art, const ColourPlane& photo) {
     return ((v * 61 + v * 174 + v * 21) >> 8) / 255.0f;
   };
   const auto quantise = [](Rgb c) { return Rgb{ToByte(c.r) / 255.0f, ToByte(c.g) / 255.0f, ToByte(c.b) / 255.0f}; };
+  // The window keeps what differs from the outline's top-left colour in any of its three bytes.
+  const ColourPlane outline = OutlinePicture(art);
+  const Rgb key = quantise(outline.at(0, 0));
+  const auto is_key = [&](Rgb c) {
+    c = quantise(c);
+    return c.r == key.r && c.g == key.g && c.b == key.b;
+  };
   ColourPlane out(art.w, art.h);
   for (int y = 0; y < art.h; ++y) {
     for (int x = 0; x < art.w; ++x) {
-      if (art.outline.at(x, y) <= 0.5f) {  // cut away: the desktop shows
+      if (is_key(outline.at(x, y))) {  // cut away: the desktop shows
         out.at(x, y) = ((x / 12 + y / 12) % 2) ? Rgb8(58, 110, 140) : Rgb8(66, 120, 150);
         continue;
       }

@@ -11,7 +11,7 @@ namespace framegen {
 FrameArt WhiteMat(const std::string& folder) {
   constexpr int W = 440, H = 540, S = 3;
   constexpr float kFrame = 20, kBevel = 5, kWidth = 96;
-  const Geometry g = MakeRectGeometry(W, H, S, kWidth, 1.0f);
+  const Geometry g = MakeRectGeometry(W, H, S, kWidth, 3.0f);
   const Profile profile = {
       {0, 4.0f},  {1.5f, 8.0f},  {4, 10.0f}, {9, 10.6f}, {14, 10.0f}, {17, 8.0f}, {19, 5.0f}, {20, 2.4f},  // black frame
       {20.5f, 2.0f}, {kWidth - kBevel, 2.0f},                                                          // mat

@@ -10,7 +10,7 @@ namespace framegen {
 FrameArt DarkWalnut(const std::string& folder) {
   constexpr int W = 480, H = 380, S = 3;
   constexpr float kWidth = 58;
-  const Geometry g = MakeRectGeometry(W, H, S, kWidth, 1.5f);
+  const Geometry g = MakeRectGeometry(W, H, S, kWidth, 3.0f);
 
   // Cross-section, u pixels in from the outer edge.
   const Profile profile = {

@@ -24,7 +24,7 @@ using TZipFile = std::unique_ptr<zip_file_t, TZipFileClose>;
 
 constexpr std::size_t kChunkSize = 65536;
 // Memory is reserved up front only up to this size; larger entries grow as their data arrives, so
-// a header that lies about the size costs no more memory than the data really holds.
+// a header that lies about the size costs little more memory than the data really holds.
 constexpr std::size_t kMaxReserve = 16u * 1024 * 1024;
 
 // Appends to out what is read, failing as soon as it would pass the declared size.
@@ -35,15 +35,22 @@ bool AppendBounded(std::vector<std::uint8_t>& out, const std::uint8_t* data, std
   return true;
 }
 
+// Whether the CRC check that libzip makes at the end of the data means anything.
+enum class TCrc { kChecked, kMeaningless };
+
 // Reads the whole entry as libzip delivers it; false unless that is exactly the declared size and
 // the archive's own checks pass (CRC, and the authentication code of AES entries), which libzip
 // makes when the data is read to its end.
-bool ReadExactly(zip_file_t* file, std::uint64_t declared_size, std::vector<std::uint8_t>& out) {
+bool ReadExactly(zip_file_t* file, std::uint64_t declared_size, std::vector<std::uint8_t>& out,
+                 TCrc crc = TCrc::kChecked) {
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared_size, kMaxReserve)));
   std::vector<std::uint8_t> chunk(kChunkSize);
   for (;;) {
     const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
-    if (n < 0) return false;
+    if (n < 0) {
+      return crc == TCrc::kMeaningless && out.size() == declared_size &&
+             zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
+    }
     if (n == 0) break;
     if (!AppendBounded(out, chunk.data(), static_cast<std::size_t>(n), declared_size)) return false;
   }
@@ -96,20 +103,6 @@ bool IsAesWithoutCrc(const zip_stat_t& stat) {
   return IsAes(stat) && (stat.valid & ZIP_STAT_CRC) != 0 && stat.crc == 0;
 }
 
-// Reads the raw (encrypted) bytes of an entry. libzip checks the CRC field against these raw bytes
-// too when the entry is stored; that check means nothing here and fails once all bytes are in.
-// The authentication code checked afterwards stands for it.
-bool ReadRaw(zip_file_t* file, std::uint64_t compressed_size, std::vector<std::uint8_t>& out) {
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(compressed_size, kMaxReserve)));
-  std::vector<std::uint8_t> chunk(kChunkSize);
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
-    if (n < 0) return out.size() == compressed_size && zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
-    if (n == 0) return out.size() == compressed_size;
-    if (!AppendBounded(out, chunk.data(), static_cast<std::size_t>(n), compressed_size)) return false;
-  }
-}
-
 bool ReadAesWithoutCrc(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& password,
                        std::vector<std::uint8_t>& out) {
   // Salt, verifier and authentication code add at most 28 bytes; deflate adds a little per block.
@@ -118,9 +111,11 @@ bool ReadAesWithoutCrc(zip_t* archive, zip_uint64_t index, const zip_stat_t& sta
       stat.comp_size > kMaxRawSize) {
     return false;
   }
+  // The raw bytes: libzip checks the CRC field against them too when the entry is stored, which
+  // means nothing here and fails once all bytes are in; the authentication code stands for it.
   TZipFile file(zip_fopen_index(archive, index, ZIP_FL_ENCRYPTED));
   std::vector<std::uint8_t> raw;
-  if (!file || !ReadRaw(file.get(), stat.comp_size, raw)) return false;
+  if (!file || !ReadExactly(file.get(), stat.comp_size, raw, TCrc::kMeaningless)) return false;
   std::optional<std::vector<std::uint8_t>> plain = DecryptWinZipAes(raw, AesKeyBits(stat.encryption_method), password);
   if (!plain) return false;
   switch (stat.comp_method) {

@@ -123,6 +123,16 @@ TEST(PlvTool, DefaultNameAndWarnings) {
   EXPECT_TRUE(fs::exists(dir.File("old-oak.plv"))) << output;
   EXPECT_NE(output.find("list this frame as \"Old Oak\""), std::string::npos) << output;
   EXPECT_NE(output.find("Frt.png is 4 x 3 but"), std::string::npos) << output;
+  EXPECT_EQ(output.find("show nothing"), std::string::npos) << output;
+}
+
+TEST(PlvTool, WarnsAboutAnOutlineOfOneColour) {
+  test::TempDir dir;
+  MakeFrameFolder(dir, "src");
+  WritePng(dir.File("src/Fo.png"), 1, 1, PNG_FORMAT_RGB);
+  const RunResult r = Plv("pack '" + dir.File("src") + "' -o '" + dir.File("one.plv") + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("the window would show nothing"), std::string::npos) << r.output;
 }
 
 TEST(PlvTool, FailuresAndUsageErrors) {

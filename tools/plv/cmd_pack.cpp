@@ -1,5 +1,6 @@
 // plv pack: builds a frame package from a folder of pictures.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,14 @@ std::map<std::string, fs::path> FolderFiles(const std::string& folder) {
   return files;
 }
 
+// Whether every pixel of an outline has the colour of its top-left pixel (the key colour).
+bool AllKeyColour(const TRgbImage& image) {
+  for (std::size_t i = 3; i < image.rgb.size(); i += 3) {
+    if (!std::equal(image.rgb.begin(), image.rgb.begin() + 3, image.rgb.begin() + i)) return false;
+  }
+  return true;
+}
+
 // Finds and converts one part; nothing when the folder has neither a BMP nor a PNG of it.
 std::optional<TPart> LoadPart(const std::map<std::string, fs::path>& files, const char* part) {
   const std::string base = Lower(part);
@@ -77,6 +86,10 @@ std::optional<TPart> LoadPart(const std::map<std::string, fs::path>& files, cons
   if (png != files.end()) {
     result.source = png->second.string();
     const TRgbImage image = ReadPngAsRgb(result.source);
+    if (std::string(part) == "Fo" && AllKeyColour(image)) {
+      Warn(result.source + ": every pixel has the colour of the top-left one, which the program cuts away: "
+           "the window would show nothing");
+    }
     result.entry.bytes = EncodeBmp24(image);
     result.size = {image.width, image.height};
     return result;
