@@ -41,9 +41,15 @@ function(plv_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  # The variables are set by running each test through "cmake -E env": handed to CTest as the
+  # ENVIRONMENT property of discovered tests, a list loses every variable after its first.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env
+      HOME=${home} XDG_CONFIG_HOME=${home}/.config XDG_DATA_HOME=${home}/.local/share XDG_CACHE_HOME=${home}/.cache
+      PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR} PLV_BINARY_DIR=${CMAKE_BINARY_DIR}
+      ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${labels}"
-      ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLV_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+      LABELS "${labels}")
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "command.h"
 
@@ -8,9 +9,46 @@ namespace plv::tool {
 
 // Each command lives in cmd_NAME.cpp.
 int RunVersion(const std::vector<std::string>& args);
+int RunPack(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
+int RunExtract(const std::vector<std::string>& args);
 
 inline constexpr std::array kCommands = {
     Command{"version", "", "Prints the version of the tool and of the program it belongs to.", RunVersion},
+    Command{"pack", "DIR [-o OUT.plv] [--name \"Display Name\"] [--allow-missing] [--force]",
+            "Builds a frame package from the pictures in DIR: the outline Fo, and the layers Sh (shadow on the\n"
+            "picture), Gs (glass sheen) and Fr (the frame), each with its alpha mask Sht, Gst, Frt. Each is\n"
+            "NAME.bmp or NAME.png (letter case does not matter). BMP files are stored byte for byte, PNG files as\n"
+            "24-bit BMP entries (their alpha channel is dropped: the masks give the alpha). A mask's intensity\n"
+            "becomes its layer's alpha; in the outline every pixel of the top-left pixel's colour is cut away.\n\n"
+            "  -o, --output FILE  the package to write; by default the display name with spaces as \"-\" and\n"
+            "                     \".plv\", in the current folder\n"
+            "  --name NAME        the display name (default: the folder's name); the program lists a package\n"
+            "                     under its file name with \"-\" as spaces and every word capitalised\n"
+            "  --allow-missing    pack even when some of the seven pictures are missing (with a warning)\n"
+            "  -f, --force        replace an existing package\n\n"
+            "Exit status: 0 written, 1 failed (nothing is written), 2 usage error.",
+            RunPack},
+    Command{"check", "FILE...",
+            "Checks package files as the program does: the header (not a package, valid, or refused by its\n"
+            "usable flag), then lists every entry with its size, how it is stored and encrypted, and the size\n"
+            "of its bitmap, extracting each one with the package password, and names the missing ones.\n\n"
+            "Exit status: 0 when every file is a valid, usable package whose entries all extract and that has\n"
+            "an outline; 1 otherwise; 2 usage error.",
+            RunCheck},
+    Command{"extract", "FILE DIR [--force]",
+            "Writes every entry of the package FILE into the folder DIR (created when missing), byte for byte.\n"
+            "Entries whose names are not plain file names are skipped; existing files are kept unless --force.\n\n"
+            "Exit status: 0 all entries written, 1 a failure, 2 usage error.",
+            RunExtract},
 };
+
+// The command of the given name (every cmd_NAME.cpp asks for its own).
+inline const Command& CommandNamed(const char* name) {
+  for (const Command& c : kCommands) {
+    if (std::string_view(c.name) == name) return c;
+  }
+  return kCommands[0];
+}
 
 }  // namespace plv::tool

@@ -1,0 +1,181 @@
+// Runs the plv tool as a frame author does: pack a folder, check the package, extract it again.
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frames/package_format.h"
+#include "frames/package_writer.h"
+#include "frames/test_files.h"
+
+namespace plv {
+namespace {
+
+using test::Bytes;
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult Plv(const std::string& arguments) {
+  const std::string plv = std::string(std::getenv("PLV_BINARY_DIR")) + "/tools/plv/plv";
+  RunResult result;
+  std::FILE* pipe = ::popen((plv + " " + arguments + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// A PNG of width x height whose pixel (x, y) is (x * 40, y * 50, 7), optionally with alpha or in grey.
+void WritePng(const std::string& path, int width, int height, int format) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = static_cast<png_uint_32>(format);
+  const int channels = PNG_IMAGE_SAMPLE_CHANNELS(format);
+  Bytes pixels(static_cast<std::size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * channels];
+      const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50), 7, 128};
+      if (channels == 1) {
+        p[0] = static_cast<std::uint8_t>(x * 40 + y);
+      } else {
+        for (int c = 0; c < channels; ++c) p[c] = rgba[c];
+      }
+    }
+  }
+  ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0) << path;
+}
+
+// A frame folder: PNG layers in colour, with alpha and in grey, and one BMP kept as it is.
+void MakeFrameFolder(const test::TempDir& dir, const std::string& folder, int mask_width = 5) {
+  fs::create_directories(dir.File(folder));
+  const auto file = [&](const std::string& name) { return dir.File(folder + "/" + name); };
+  WritePng(file("Fo.png"), 5, 3, PNG_FORMAT_RGB);
+  WritePng(file("sh.PNG"), 5, 3, PNG_FORMAT_RGBA);
+  WritePng(file("Sht.png"), 5, 3, PNG_FORMAT_GRAY);
+  WritePng(file("Gs.png"), 5, 3, PNG_FORMAT_RGB);
+  WritePng(file("Gst.png"), 5, 3, PNG_FORMAT_GRAY);
+  WritePng(file("Frt.png"), mask_width, 3, PNG_FORMAT_GRAY);
+  test::WriteFile(file("Fr.bmp"), test::ReadFile(std::string(std::getenv("PLV_TESTDATA")) + "/bmpsuite/g/rgb24.bmp"));
+}
+
+TEST(PlvTool, PackCheckExtractRoundTrip) {
+  test::TempDir dir;
+  MakeFrameFolder(dir, "src");
+  const std::string package = dir.File("Round-Trip.plv");
+
+  RunResult pack = Plv("pack '" + dir.File("src") + "' --name 'Round Trip' -o '" + package + "'");
+  ASSERT_EQ(pack.status, 0) << pack.output;
+
+  RunResult check = Plv("check '" + package + "'");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find(": valid"), std::string::npos) << check.output;
+  EXPECT_EQ(check.output.find("missing"), std::string::npos) << check.output;
+
+  RunResult extract = Plv("extract '" + package + "' '" + dir.File("out") + "'");
+  ASSERT_EQ(extract.status, 0) << extract.output;
+  // The BMP source is stored byte for byte.
+  EXPECT_EQ(test::ReadFile(dir.File("out/Fr.bmp")), test::ReadFile(dir.File("src/Fr.bmp")));
+  // A PNG becomes a 24-bit bottom-up BMP with rows padded to 4 bytes: 5 pixels, 15 bytes, 1 pad.
+  const Bytes fo = test::ReadFile(dir.File("out/Fo.bmp"));
+  ASSERT_EQ(fo.size(), 54u + 3 * 16);
+  EXPECT_EQ(fo[28], 24);
+  const auto pixel = [&](const Bytes& bmp, int x, int y) {  // blue, green, red of pixel (x, y)
+    const std::size_t at = 54 + static_cast<std::size_t>(2 - y) * 16 + x * 3;
+    return std::vector<int>{bmp[at], bmp[at + 1], bmp[at + 2]};
+  };
+  EXPECT_EQ(pixel(fo, 0, 0), (std::vector<int>{7, 0, 0}));
+  EXPECT_EQ(pixel(fo, 4, 2), (std::vector<int>{7, 100, 160}));
+  // Alpha is dropped, the colour stays; grey becomes three equal channels.
+  EXPECT_EQ(pixel(test::ReadFile(dir.File("out/Sh.bmp")), 3, 1), (std::vector<int>{7, 50, 120}));
+  EXPECT_EQ(pixel(test::ReadFile(dir.File("out/Sht.bmp")), 3, 1), (std::vector<int>{121, 121, 121}));
+
+  // Nothing is overwritten without --force.
+  EXPECT_EQ(Plv("extract '" + package + "' '" + dir.File("out") + "'").status, 1);
+  EXPECT_EQ(Plv("extract '" + package + "' '" + dir.File("out") + "' --force").status, 0);
+  EXPECT_EQ(Plv("pack '" + dir.File("src") + "' --name 'Round Trip' -o '" + package + "'").status, 1);
+}
+
+TEST(PlvTool, DefaultNameAndWarnings) {
+  test::TempDir dir;
+  MakeFrameFolder(dir, "old oak", 4);
+  const std::string command = "cd '" + dir.Path() + "' && " + std::getenv("PLV_BINARY_DIR") + "/tools/plv/plv";
+  std::FILE* pipe = ::popen((command + " pack 'old oak' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  std::string output;
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << output;
+  EXPECT_TRUE(fs::exists(dir.File("old-oak.plv"))) << output;
+  EXPECT_NE(output.find("list this frame as \"Old Oak\""), std::string::npos) << output;
+  EXPECT_NE(output.find("Frt.png is 4 x 3 but"), std::string::npos) << output;
+  EXPECT_EQ(output.find("show nothing"), std::string::npos) << output;
+}
+
+TEST(PlvTool, WarnsAboutAnOutlineOfOneColour) {
+  test::TempDir dir;
+  MakeFrameFolder(dir, "src");
+  WritePng(dir.File("src/Fo.png"), 1, 1, PNG_FORMAT_RGB);
+  const RunResult r = Plv("pack '" + dir.File("src") + "' -o '" + dir.File("one.plv") + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("the window would show nothing"), std::string::npos) << r.output;
+}
+
+TEST(PlvTool, FailuresAndUsageErrors) {
+  test::TempDir dir;
+  MakeFrameFolder(dir, "src");
+  fs::remove(dir.File("src/Gst.png"));
+  WritePackageFile(dir.File("refused.plv"), BuildPackageArchive({{"Fo.bmp", Bytes(60, 1)}}, ArchivePassword()), false);
+  WritePackageFile(dir.File("other-password.plv"), BuildPackageArchive({{"Fo.bmp", Bytes(60, 1)}}, "other"));
+  WritePackageFile(dir.File("escape.plv"),
+                   BuildPackageArchive({{"../escape.bmp", Bytes(60, 1)}, {"Fo.bmp", Bytes(60, 2)}}, ArchivePassword()));
+  test::WriteFile(dir.File("text.plv"), test::ToBytes("not a package at all"));
+
+  struct Case {
+    std::string arguments;
+    int want;
+    const char* output;
+  } cases[] = {
+      {"", 2, "Usage"},
+      {"pack", 2, "the folder is missing"},
+      {"pack a b", 2, "one too many"},
+      {"pack --frobnicate x", 2, "unknown option"},
+      {"pack '" + dir.File("src") + "' -o", 2, "needs a value"},
+      {"pack '" + dir.File("src") + "' -o '" + dir.File("x.plv") + "'", 1, "no Gst.bmp or Gst.png"},
+      {"pack '" + dir.File("nowhere") + "'", 1, "no such folder"},
+      {"pack '" + dir.File("src") + "' --name 'a.b' -o '" + dir.File("y.plv") + "'", 1, "would not lead back"},
+      {"check", 2, "at least one file"},
+      {"check '" + dir.File("text.plv") + "'", 1, "not a package"},
+      {"check '" + dir.File("refused.plv") + "'", 1, "refused"},
+      {"check '" + dir.File("other-password.plv") + "'", 1, "cannot be extracted"},
+      {"check '" + dir.File("absent.plv") + "'", 1, "No such file"},
+      {"extract '" + dir.File("text.plv") + "' '" + dir.File("t") + "'", 1, "not a frame package"},
+      {"extract '" + dir.File("escape.plv") + "' '" + dir.File("e/f") + "'", 1, "only plain file names"},
+      {"extract onlyone", 2, "one package and one folder"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Plv(c.arguments);
+    EXPECT_EQ(r.status, c.want) << "plv " << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << "plv " << c.arguments << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir.File("x.plv")));
+  EXPECT_FALSE(fs::exists(dir.File("e/escape.bmp")));
+  EXPECT_TRUE(fs::exists(dir.File("e/f/Fo.bmp")));
+}
+
+}  // namespace
+}  // namespace plv
