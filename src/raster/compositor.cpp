@@ -36,6 +36,7 @@ const TColor32* Compositor::LayerState::Source(int x, int y) const {
 
 void Compositor::Forget() {
   valid_ = false;
+  above_ready_ = false;
   states_.clear();
   below_.clear();
   below_ready_ = false;
@@ -179,6 +180,7 @@ void Compositor::Apply(const LayerState& state, TColor32* row, int y, int x0, in
 }
 
 void Compositor::Full(TBitmap32& buffer, const TLayerCollection& layers) {
+  above_ready_ = false;
   std::vector<LayerState> states;
   for (int i = 0; i < layers.Count(); ++i) {
     const auto& layer = static_cast<const TBitmapLayer&>(layers.Items(i));
@@ -223,25 +225,136 @@ void Compositor::Full(TBitmap32& buffer, const TLayerCollection& layers) {
   below_ready_ = fading < states_.size();
 }
 
+void Compositor::ApplyAbove(std::size_t index, TColor32* row, int y, int x0, int x1) const {
+  for (std::size_t j = index + 1; j < states_.size(); ++j) {
+    const LayerState& s = states_[j];
+    if (!s.Draws() || !Contains(s.Clip, y)) continue;
+    const int a = std::max(x0, s.Clip.Left);
+    const int b = std::min(x1, s.Clip.Right);
+    if (a < b) Apply(s, row, y, a, b);
+  }
+}
+
+void Compositor::BuildAbove(std::size_t index) {
+  const TRect& c = states_[index].Clip;
+  const std::size_t width = static_cast<std::size_t>(c.Width());
+  above_lo_.assign(width * static_cast<std::size_t>(c.Height()), 0);
+  above_threshold_.assign(above_lo_.size(), 0xFFFFFFFFu);
+  above_run_starts_.assign(1, 0);
+  above_runs_.clear();
+  // Rows indexed by absolute x, as the layers are applied to buffer rows.
+  std::vector<TColor32> high(static_cast<std::size_t>(c.Right)), probe(high.size());
+  std::vector<std::uint8_t> from(width * 4), to(width * 4);
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    TColor32* lo = above_lo_.data() + static_cast<std::size_t>(y - c.Top) * width - c.Left;
+    TColor32* threshold = above_threshold_.data() + static_cast<std::size_t>(y - c.Top) * width - c.Left;
+    std::fill(high.begin() + c.Left, high.end(), 0xFFFFFFFFu);
+    ApplyAbove(index, lo, y, c.Left, c.Right);
+    ApplyAbove(index, high.data(), y, c.Left, c.Right);
+    // Runs of pixels whose layers above take at most two values per channel.
+    const std::size_t first_run = above_runs_.size();
+    for (int x = c.Left; x < c.Right;) {
+      auto step = [&](int at) {
+        for (int shift = 0; shift < 32; shift += 8) {
+          if (((high[static_cast<std::size_t>(at)] >> shift) & 0xFF) - ((lo[at] >> shift) & 0xFF) > 1) return false;
+        }
+        return true;
+      };
+      if (!step(x)) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < c.Right && step(x)) ++x;
+      above_runs_.push_back(start);
+      above_runs_.push_back(x);
+    }
+    // Bisection for each channel that steps: T in [1, 255] is the least x with g(x) > g(0).
+    for (std::size_t r = first_run; r < above_runs_.size(); r += 2) {
+      const int a = above_runs_[r];
+      const int b = above_runs_[r + 1];
+      for (int x = a; x < b; ++x) {
+        for (int ch = 0; ch < 4; ++ch) {
+          const bool steps = ((high[static_cast<std::size_t>(x)] >> (8 * ch)) & 0xFF) != ((lo[x] >> (8 * ch)) & 0xFF);
+          const std::size_t i = static_cast<std::size_t>(x - c.Left) * 4 + static_cast<std::size_t>(ch);
+          from[i] = steps ? 1 : 0;
+          to[i] = steps ? 255 : 0;
+        }
+      }
+      for (int round = 0; round < 8; ++round) {
+        for (int x = a; x < b; ++x) {
+          TColor32 p = 0;
+          for (int ch = 0; ch < 4; ++ch) {
+            const std::size_t i = static_cast<std::size_t>(x - c.Left) * 4 + static_cast<std::size_t>(ch);
+            p |= static_cast<TColor32>((from[i] + to[i]) / 2) << (8 * ch);
+          }
+          probe[static_cast<std::size_t>(x)] = p;
+        }
+        ApplyAbove(index, probe.data(), y, a, b);
+        for (int x = a; x < b; ++x) {
+          for (int ch = 0; ch < 4; ++ch) {
+            const std::size_t i = static_cast<std::size_t>(x - c.Left) * 4 + static_cast<std::size_t>(ch);
+            if (from[i] >= to[i]) continue;
+            const int middle = (from[i] + to[i]) / 2;
+            if (((probe[static_cast<std::size_t>(x)] >> (8 * ch)) & 0xFF) > ((lo[x] >> (8 * ch)) & 0xFF)) {
+              to[i] = static_cast<std::uint8_t>(middle);
+            } else {
+              from[i] = static_cast<std::uint8_t>(middle + 1);
+            }
+          }
+        }
+      }
+      for (int x = a; x < b; ++x) {
+        TColor32 t = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+          const std::size_t i = static_cast<std::size_t>(x - c.Left) * 4 + static_cast<std::size_t>(ch);
+          // A channel that never steps keeps 255: no x exceeds it.
+          const std::uint32_t limit = from[i] == 0 ? 255 : static_cast<std::uint32_t>(from[i]) - 1;
+          t |= limit << (8 * ch);
+        }
+        threshold[x] = t;
+      }
+    }
+    above_run_starts_.push_back(static_cast<int>(above_runs_.size()));
+  }
+  above_ready_ = true;
+}
+
 void Compositor::Incremental(TBitmap32& buffer, std::size_t index) {
+  if (!above_ready_) BuildAbove(index);
   const LayerState& fading = states_[index];
   const TRect& c = fading.Clip;
+  const RasterKernels& k = Kernels();
+  const bool fused = fading.Draws() && fading.Mode == dmBlend && !fading.Block;
+  const std::uint32_t master = fading.Master > 255 ? 255 : fading.Master;
+  const std::size_t width = static_cast<std::size_t>(c.Width());
   for (int y = c.Top; y < c.Bottom; ++y) {
     TColor32* row = buffer.ScanLine(y);
-    if (below_is_background_) {
-      std::fill(row + c.Left, row + c.Right, background_);
+    if (below_is_background_ && fused) {
+      // Blended straight onto the background colour: no fill, no read of the buffer.
+      k.BlendPixelMasterOnColor(fading.Source(c.Left, y), background_, row + c.Left, c.Width(), master);
     } else {
-      const auto from = below_.begin() + static_cast<std::ptrdiff_t>(y - c.Top) * c.Width();
-      std::copy(from, from + c.Width(), row + c.Left);
+      if (below_is_background_) {
+        std::fill(row + c.Left, row + c.Right, background_);
+      } else {
+        const auto from = below_.begin() + static_cast<std::ptrdiff_t>(y - c.Top) * c.Width();
+        std::copy(from, from + c.Width(), row + c.Left);
+      }
+      if (fading.Draws()) ApplyRange(fading, row, y, c.Left, c.Right);
     }
-    if (fading.Draws()) ApplyRange(fading, row, y, c.Left, c.Right);
-    for (std::size_t j = index + 1; j < states_.size(); ++j) {
-      const LayerState& s = states_[j];
-      if (!s.Draws() || !Contains(s.Clip, y)) continue;
-      const int x0 = std::max(c.Left, s.Clip.Left);
-      const int x1 = std::min(c.Right, s.Clip.Right);
-      if (x0 < x1) Apply(s, row, y, x0, x1);
+    // The layers above: their step where it holds, their blends elsewhere.
+    const std::size_t r = static_cast<std::size_t>(y - c.Top);
+    const TColor32* lo = above_lo_.data() + r * width;
+    const TColor32* threshold = above_threshold_.data() + r * width;
+    int x = c.Left;
+    for (int i = above_run_starts_[r]; i < above_run_starts_[r + 1]; i += 2) {
+      const int a = above_runs_[static_cast<std::size_t>(i)];
+      const int b = above_runs_[static_cast<std::size_t>(i) + 1];
+      if (x < a) ApplyAbove(index, row, y, x, a);
+      k.StepMap(row + a, lo + (a - c.Left), threshold + (a - c.Left), row + a, b - a);
+      x = b;
     }
+    if (x < c.Right) ApplyAbove(index, row, y, x, c.Right);
   }
 }
 

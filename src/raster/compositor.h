@@ -66,6 +66,8 @@ class Compositor {
 
   void Full(TBitmap32& buffer, const TLayerCollection& layers);
   void Incremental(TBitmap32& buffer, std::size_t index);
+  void BuildAbove(std::size_t index);
+  void ApplyAbove(std::size_t index, TColor32* row, int y, int x0, int x1) const;
   void Prepare(LayerState& state, const TBitmapLayer& layer);
   void BuildRuns(LayerState& state);
   void Apply(const LayerState& state, TColor32* row, int y, int x0, int x1) const;
@@ -86,6 +88,14 @@ class Compositor {
   bool below_ready_ = false;
   bool below_is_background_ = false;
   std::vector<TColor32> below_;
+
+  // The step maps of the layers above the fading one, over its Clip, and the runs of each row
+  // where they hold (elsewhere the layers above are blended one by one).
+  bool above_ready_ = false;
+  std::vector<TColor32> above_lo_;
+  std::vector<TColor32> above_threshold_;  // per channel T - 1: the step adds 1 where x > it
+  std::vector<int> above_run_starts_;
+  std::vector<int> above_runs_;
 };
 
 }  // namespace plv::detail

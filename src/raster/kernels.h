@@ -37,6 +37,12 @@ struct RasterKernels {
   void (*BlendRow)(const TColor32* src, TColor32* dst, int count);
   void (*BlendRowMaster)(const TColor32* src, TColor32* dst, int count, std::uint32_t master);
   void (*BlendPixelMasterRow)(const TColor32* src, TColor32* dst, int count, std::uint32_t master);
+  // dst[i] := BlendPixelMaster of src[i] over the colour `below` (dst is only written).
+  void (*BlendPixelMasterOnColor)(const TColor32* src, TColor32 below, TColor32* dst, int count,
+                                  std::uint32_t master);
+
+  // A step map per channel: out.c := lo.c + (x.c > threshold.c ? 1 : 0). out may be x.
+  void (*StepMap)(const TColor32* x, const TColor32* lo, const TColor32* threshold, TColor32* out, int count);
 
   // The horizontal half of InterpolatePixel over a row: out[i] mixes row[position[i]] (weight w)
   // and row[position[i] + 1] (weight 256 - w), where weights[i] holds w in all four 16-bit lanes.

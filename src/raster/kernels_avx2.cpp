@@ -25,17 +25,36 @@ inline __m256i Mix16(__m256i f, __m256i b, __m256i w, __m256i bias) {
 
 inline __m256i AlphaMask() { return _mm256_set1_epi32(static_cast<int>(0xFF000000u)); }
 
-template <typename WeightOf>
-inline __m256i Blend8(__m256i f, __m256i b, WeightOf weight_of) {
+// Per-pixel weights (0..255, one per 32-bit lane) spread over the four 16-bit lanes of their pixel,
+// in the layouts of unpacklo (pixels 0, 1 | 4, 5) and unpackhi (pixels 2, 3 | 6, 7).
+inline __m256i SpreadLow(__m256i w32) {
+  const __m256i m = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
+                                     0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  return _mm256_shuffle_epi8(w32, m);
+}
+inline __m256i SpreadHigh(__m256i w32) {
+  const __m256i m = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
+                                     8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  return _mm256_shuffle_epi8(w32, m);
+}
+
+// Eight pixels blended with per-pixel weights w32: each channel (F*w + B*(256 - w) + 128) >> 8.
+inline __m256i Blend8(__m256i f, __m256i b, __m256i w32) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i bias = _mm256_set1_epi16(128);
-  const __m256i fl = _mm256_unpacklo_epi8(f, zero);
-  const __m256i fh = _mm256_unpackhi_epi8(f, zero);
-  const __m256i bl = _mm256_unpacklo_epi8(b, zero);
-  const __m256i bh = _mm256_unpackhi_epi8(b, zero);
-  const __m256i rl = Mix16(fl, bl, weight_of(BroadcastAlpha(fl)), bias);
-  const __m256i rh = Mix16(fh, bh, weight_of(BroadcastAlpha(fh)), bias);
+  const __m256i rl = Mix16(_mm256_unpacklo_epi8(f, zero), _mm256_unpacklo_epi8(b, zero), SpreadLow(w32), bias);
+  const __m256i rh = Mix16(_mm256_unpackhi_epi8(f, zero), _mm256_unpackhi_epi8(b, zero), SpreadHigh(w32), bias);
   return _mm256_packus_epi16(rl, rh);
+}
+
+// The weights of the three blends from the source alpha, in 32-bit lanes. The products stay below
+// 2^16 and the upper halves of the lanes are 0, so 16-bit multiplies are exact.
+inline __m256i AlphaOf(__m256i f) { return _mm256_srli_epi32(f, 24); }
+inline __m256i RowMasterWeight(__m256i f, __m256i master) {
+  return _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(AlphaOf(f), _mm256_set1_epi32(1)), master), 8);
+}
+inline __m256i PixelMasterWeight(__m256i f, __m256i master_plus_one) {
+  return _mm256_srli_epi32(_mm256_mullo_epi16(AlphaOf(f), master_plus_one), 8);
 }
 
 inline bool AllTransparent(__m256i f) {
@@ -54,39 +73,75 @@ void BlendRow(const TColor32* src, TColor32* dst, int count) {
       continue;
     }
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i r = Blend8(f, b, [](__m256i a) { return a; });
+    const __m256i r = Blend8(f, b, AlphaOf(f));
+    // Alpha 255 copies; alpha 0 needs nothing, as weight 0 gives B back.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(r, f, opaque));
   }
   for (; i < count; ++i) dst[i] = scalar::BlendRowPixel(src[i], dst[i]);
 }
 
 void BlendRowMaster(const TColor32* src, TColor32* dst, int count, std::uint32_t master) {
-  const __m256i m = _mm256_set1_epi16(static_cast<short>(master));
-  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i m = _mm256_set1_epi32(static_cast<int>(master));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     if (AllTransparent(f)) continue;
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i r = Blend8(f, b, [&](__m256i a) {
-      return _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(a, one), m), 8);
-    });
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Blend8(f, b, RowMasterWeight(f, m)));
   }
   for (; i < count; ++i) dst[i] = scalar::BlendRowMasterPixel(src[i], dst[i], master);
 }
 
 void BlendPixelMasterRow(const TColor32* src, TColor32* dst, int count, std::uint32_t master) {
-  const __m256i m1 = _mm256_set1_epi16(static_cast<short>(master + 1));
+  const __m256i m1 = _mm256_set1_epi32(static_cast<int>(master + 1));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     if (AllTransparent(f)) continue;
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i r = Blend8(f, b, [&](__m256i a) { return _mm256_srli_epi16(_mm256_mullo_epi16(a, m1), 8); });
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Blend8(f, b, PixelMasterWeight(f, m1)));
   }
   for (; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], dst[i], master);
+}
+
+void BlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst, int count, std::uint32_t master) {
+  const __m256i m1 = _mm256_set1_epi32(static_cast<int>(master + 1));
+  const __m256i b = _mm256_set1_epi32(static_cast<int>(below));
+  // The background's half of the mix, (B << 8) + 128, is the same for every pixel.
+  const __m256i b16 = _mm256_unpacklo_epi8(b, _mm256_setzero_si256());
+  const __m256i base = _mm256_add_epi16(_mm256_slli_epi16(b16, 8), _mm256_set1_epi16(128));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i w32 = PixelMasterWeight(f, m1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i dl = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(f, zero), b16), SpreadLow(w32));
+    const __m256i dh = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(f, zero), b16), SpreadHigh(w32));
+    const __m256i r = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(dl, base), 8),
+                                          _mm256_srli_epi16(_mm256_add_epi16(dh, base), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+  }
+  for (; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], below, master);
+}
+
+void StepMap(const TColor32* x, const TColor32* lo, const TColor32* threshold, TColor32* out, int count) {
+  // Unsigned byte comparison as signed, both sides moved by 0x80; a true lane is -1, so lo - mask
+  // adds the step.
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)), flip);
+    const __m256i t = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(threshold + i)), flip);
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sub_epi8(l, _mm256_cmpgt_epi8(v, t)));
+  }
+  for (; i < count; ++i) {
+    TColor32 r = lo[i];
+    for (int shift = 0; shift < 32; shift += 8) {
+      if (((x[i] >> shift) & 0xFF) > ((threshold[i] >> shift) & 0xFF)) r += 1u << shift;
+    }
+    out[i] = r;
+  }
 }
 
 void InterpolateHorizontal(const TColor32* row, const std::int32_t* positions, const std::uint64_t* weights,
@@ -196,8 +251,8 @@ void ResampleHorizontal(const std::uint16_t* buffer, const ContiguousCluster* cl
 }
 
 constexpr RasterKernels kAvx2 = {
-    TSimdTier::Avx2,     BlendRow,          BlendRowMaster,    BlendPixelMasterRow, InterpolateHorizontal,
-    InterpolateVertical, ResampleVertical, ResampleHorizontal,
+    TSimdTier::Avx2,     BlendRow,          BlendRowMaster,    BlendPixelMasterRow, BlendPixelMasterOnColor,
+    StepMap, InterpolateHorizontal, InterpolateVertical, ResampleVertical, ResampleHorizontal,
 };
 
 }  // namespace

@@ -21,6 +21,20 @@ void BlendPixelMasterRow(const TColor32* src, TColor32* dst, int count, std::uin
   for (int i = 0; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], dst[i], master);
 }
 
+void BlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst, int count, std::uint32_t master) {
+  for (int i = 0; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], below, master);
+}
+
+void StepMap(const TColor32* x, const TColor32* lo, const TColor32* threshold, TColor32* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    TColor32 r = lo[i];
+    for (int shift = 0; shift < 32; shift += 8) {
+      if (((x[i] >> shift) & 0xFF) > ((threshold[i] >> shift) & 0xFF)) r += 1u << shift;
+    }
+    out[i] = r;
+  }
+}
+
 void InterpolateHorizontal(const TColor32* row, const std::int32_t* positions, const std::uint64_t* weights,
                            int count, TColor32* out) {
   for (int i = 0; i < count; ++i) {
@@ -71,6 +85,11 @@ void PlainBlendPixelMasterRow(const TColor32* src, TColor32* dst, int count, std
   for (int i = 0; i < count; ++i) dst[i] = scalar::PlainBlendPixelMasterPixel(src[i], dst[i], master);
 }
 
+void PlainBlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst, int count,
+                                  std::uint32_t master) {
+  for (int i = 0; i < count; ++i) dst[i] = scalar::PlainBlendPixelMasterPixel(src[i], below, master);
+}
+
 void PlainInterpolateHorizontal(const TColor32* row, const std::int32_t* positions, const std::uint64_t* weights,
                                 int count, TColor32* out) {
   for (int i = 0; i < count; ++i) {
@@ -85,14 +104,15 @@ void PlainInterpolateVertical(const TColor32* top, const TColor32* bottom, std::
 }
 
 constexpr RasterKernels kScalar = {
-    TSimdTier::None,     BlendRow,          BlendRowMaster,    BlendPixelMasterRow, InterpolateHorizontal,
-    InterpolateVertical, ResampleVertical, ResampleHorizontal,
+    TSimdTier::None,     BlendRow,          BlendRowMaster,    BlendPixelMasterRow, BlendPixelMasterOnColor,
+    StepMap, InterpolateHorizontal, InterpolateVertical, ResampleVertical, ResampleHorizontal,
 };
 
 // The plain variant's BlendRowMaster is its BlendPixelMaster on every pixel.
 constexpr RasterKernels kPlain = {
     TSimdTier::None,          PlainBlendRow,    PlainBlendPixelMasterRow, PlainBlendPixelMasterRow,
-    PlainInterpolateHorizontal, PlainInterpolateVertical, ResampleVertical, ResampleHorizontal,
+    PlainBlendPixelMasterOnColor, StepMap, PlainInterpolateHorizontal, PlainInterpolateVertical, ResampleVertical,
+    ResampleHorizontal,
 };
 
 }  // namespace

@@ -93,6 +93,38 @@ void BlendPixelMasterRow(const TColor32* src, TColor32* dst, int count, std::uin
   for (; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], dst[i], master);
 }
 
+void BlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst, int count, std::uint32_t master) {
+  const __m128i m1 = _mm_set1_epi16(static_cast<short>(master + 1));
+  const __m128i b = _mm_set1_epi32(static_cast<int>(below));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i r = Blend4(f, b, [&](__m128i a) { return _mm_srli_epi16(_mm_mullo_epi16(a, m1), 8); });
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+  }
+  for (; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], below, master);
+}
+
+void StepMap(const TColor32* x, const TColor32* lo, const TColor32* threshold, TColor32* out, int count) {
+  // Unsigned byte comparison as signed, both sides moved by 0x80; a true lane is -1, so lo - mask
+  // adds the step.
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), flip);
+    const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(threshold + i)), flip);
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(l, _mm_cmpgt_epi8(v, t)));
+  }
+  for (; i < count; ++i) {
+    TColor32 r = lo[i];
+    for (int shift = 0; shift < 32; shift += 8) {
+      if (((x[i] >> shift) & 0xFF) > ((threshold[i] >> shift) & 0xFF)) r += 1u << shift;
+    }
+    out[i] = r;
+  }
+}
+
 void InterpolateHorizontal(const TColor32* row, const std::int32_t* positions, const std::uint64_t* weights,
                            int count, TColor32* out) {
   const __m128i zero = _mm_setzero_si128();
@@ -183,8 +215,8 @@ void ResampleHorizontal(const std::uint16_t* buffer, const ContiguousCluster* cl
 }
 
 constexpr RasterKernels kSse2 = {
-    TSimdTier::Sse2,     BlendRow,          BlendRowMaster,    BlendPixelMasterRow, InterpolateHorizontal,
-    InterpolateVertical, ResampleVertical, ResampleHorizontal,
+    TSimdTier::Sse2,     BlendRow,          BlendRowMaster,    BlendPixelMasterRow, BlendPixelMasterOnColor,
+    StepMap, InterpolateHorizontal, InterpolateVertical, ResampleVertical, ResampleHorizontal,
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "raster/bitmap32.h"
 #include "raster/blend.h"
 #include "raster/blend_scalar.h"
+#include "raster/kernels.h"
 #include "raster/resample.h"
 #include "raster/simd.h"
 #include "raster/tier_guard.h"
@@ -213,6 +214,15 @@ TEST(SimdDifferential, BlendRowsAtEveryOffsetAndLength) {
       have = dst;
       BlendRowMaster(src.data() + offset, have.data() + offset, count, master);
       ASSERT_EQ(have, want_master) << "BlendRowMaster tier " << SimdTierName(tier) << " M " << master;
+      have = dst;
+      detail::Kernels().BlendPixelMasterRow(src.data() + offset, have.data() + offset, count, master);
+      ASSERT_EQ(have, want_pixel) << "BlendPixelMaster row, tier " << SimdTierName(tier) << " M " << master;
+      const TColor32 below = dst.empty() ? 0xFF102030u : dst.front();
+      detail::Kernels().BlendPixelMasterOnColor(src.data() + offset, below, have.data() + offset, count, master);
+      for (int i = offset; i < offset + count; ++i) {
+        ASSERT_EQ(have[i], scalar::BlendPixelMasterPixel(src[i], below, master))
+            << "BlendPixelMaster onto a colour, tier " << SimdTierName(tier) << " M " << master << " pixel " << i;
+      }
     }
   }
 }
