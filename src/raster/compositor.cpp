@@ -243,20 +243,21 @@ void Compositor::BuildAbove(std::size_t index) {
   above_run_starts_.assign(1, 0);
   above_runs_.clear();
   // Rows indexed by absolute x, as the layers are applied to buffer rows.
-  std::vector<TColor32> high(static_cast<std::size_t>(c.Right)), probe(high.size());
+  std::vector<TColor32> lo(static_cast<std::size_t>(c.Right)), high(lo.size()), probe(lo.size()), threshold(lo.size());
   std::vector<std::uint8_t> from(width * 4), to(width * 4);
   for (int y = c.Top; y < c.Bottom; ++y) {
-    TColor32* lo = above_lo_.data() + static_cast<std::size_t>(y - c.Top) * width - c.Left;
-    TColor32* threshold = above_threshold_.data() + static_cast<std::size_t>(y - c.Top) * width - c.Left;
+    std::fill(lo.begin() + c.Left, lo.end(), 0u);
     std::fill(high.begin() + c.Left, high.end(), 0xFFFFFFFFu);
-    ApplyAbove(index, lo, y, c.Left, c.Right);
+    std::fill(threshold.begin() + c.Left, threshold.end(), 0xFFFFFFFFu);
+    ApplyAbove(index, lo.data(), y, c.Left, c.Right);
     ApplyAbove(index, high.data(), y, c.Left, c.Right);
     // Runs of pixels whose layers above take at most two values per channel.
     const std::size_t first_run = above_runs_.size();
     for (int x = c.Left; x < c.Right;) {
       auto step = [&](int at) {
         for (int shift = 0; shift < 32; shift += 8) {
-          if (((high[static_cast<std::size_t>(at)] >> shift) & 0xFF) - ((lo[at] >> shift) & 0xFF) > 1) return false;
+          const auto i = static_cast<std::size_t>(at);
+          if (((high[i] >> shift) & 0xFF) - ((lo[i] >> shift) & 0xFF) > 1) return false;
         }
         return true;
       };
@@ -275,7 +276,8 @@ void Compositor::BuildAbove(std::size_t index) {
       const int b = above_runs_[r + 1];
       for (int x = a; x < b; ++x) {
         for (int ch = 0; ch < 4; ++ch) {
-          const bool steps = ((high[static_cast<std::size_t>(x)] >> (8 * ch)) & 0xFF) != ((lo[x] >> (8 * ch)) & 0xFF);
+          const auto at = static_cast<std::size_t>(x);
+          const bool steps = ((high[at] >> (8 * ch)) & 0xFF) != ((lo[at] >> (8 * ch)) & 0xFF);
           const std::size_t i = static_cast<std::size_t>(x - c.Left) * 4 + static_cast<std::size_t>(ch);
           from[i] = steps ? 1 : 0;
           to[i] = steps ? 255 : 0;
@@ -296,7 +298,8 @@ void Compositor::BuildAbove(std::size_t index) {
             const std::size_t i = static_cast<std::size_t>(x - c.Left) * 4 + static_cast<std::size_t>(ch);
             if (from[i] >= to[i]) continue;
             const int middle = (from[i] + to[i]) / 2;
-            if (((probe[static_cast<std::size_t>(x)] >> (8 * ch)) & 0xFF) > ((lo[x] >> (8 * ch)) & 0xFF)) {
+            const auto at = static_cast<std::size_t>(x);
+            if (((probe[at] >> (8 * ch)) & 0xFF) > ((lo[at] >> (8 * ch)) & 0xFF)) {
               to[i] = static_cast<std::uint8_t>(middle);
             } else {
               from[i] = static_cast<std::uint8_t>(middle + 1);
@@ -312,9 +315,12 @@ void Compositor::BuildAbove(std::size_t index) {
           const std::uint32_t limit = from[i] == 0 ? 255 : static_cast<std::uint32_t>(from[i]) - 1;
           t |= limit << (8 * ch);
         }
-        threshold[x] = t;
+        threshold[static_cast<std::size_t>(x)] = t;
       }
     }
+    const std::size_t row = static_cast<std::size_t>(y - c.Top) * width;
+    std::copy(lo.begin() + c.Left, lo.end(), above_lo_.begin() + static_cast<std::ptrdiff_t>(row));
+    std::copy(threshold.begin() + c.Left, threshold.end(), above_threshold_.begin() + static_cast<std::ptrdiff_t>(row));
     above_run_starts_.push_back(static_cast<int>(above_runs_.size()));
   }
   above_ready_ = true;

@@ -12,6 +12,7 @@
 #include "raster/blend.h"
 #include "raster/blend_scalar.h"
 #include "raster/kernels.h"
+#include "raster/layers.h"
 #include "raster/resample.h"
 #include "raster/simd.h"
 #include "raster/tier_guard.h"
@@ -140,6 +141,11 @@ void MakeCase(Random& r, Case& c) {
   const int left = r.Int(-w, c.dst.Width() + 2);
   const int top = r.Int(-h, c.dst.Height() + 2);
   c.rect = {left, top, left + w, top + h};
+  if (r.Chance(30)) {
+    // A layer's fractional Location, rounded as it is painted.
+    auto jitter = [&](int v) { return static_cast<float>(v) + static_cast<float>(r.Int(-8, 8)) / 16.0f; };
+    c.rect = RoundedLocation({jitter(c.rect.Left), jitter(c.rect.Top), jitter(c.rect.Right), jitter(c.rect.Bottom)});
+  }
   if (r.Chance(50)) {
     c.clip = c.dst.ClipRect();
   } else {
