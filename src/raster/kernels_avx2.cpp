@@ -110,13 +110,21 @@ void BlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst,
   // The background's half of the mix, (B << 8) + 128, is the same for every pixel.
   const __m256i b16 = _mm256_unpacklo_epi8(b, _mm256_setzero_si256());
   const __m256i base = _mm256_add_epi16(_mm256_slli_epi16(b16, 8), _mm256_set1_epi16(128));
+  // Opaque pixels, the whole of a photograph, all have the weight ((M + 1) * 255) >> 8.
+  const __m256i opaque_w = SpreadLow(PixelMasterWeight(AlphaMask(), m1));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i w32 = PixelMasterWeight(f, m1);
+    __m256i wl = opaque_w;
+    __m256i wh = opaque_w;
+    if (!_mm256_testc_si256(f, AlphaMask())) {
+      const __m256i w32 = PixelMasterWeight(f, m1);
+      wl = SpreadLow(w32);
+      wh = SpreadHigh(w32);
+    }
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i dl = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(f, zero), b16), SpreadLow(w32));
-    const __m256i dh = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(f, zero), b16), SpreadHigh(w32));
+    const __m256i dl = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(f, zero), b16), wl);
+    const __m256i dh = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(f, zero), b16), wh);
     const __m256i r = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(dl, base), 8),
                                           _mm256_srli_epi16(_mm256_add_epi16(dh, base), 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);

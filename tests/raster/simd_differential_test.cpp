@@ -203,7 +203,12 @@ TEST(SimdDifferential, BlendRowsAtEveryOffsetAndLength) {
     const int offset = r.Int(0, 7);
     const int count = r.Int(0, 70);
     std::vector<TColor32> src(static_cast<std::size_t>(offset + count)), dst(src.size());
-    for (auto& p : src) p = r.Chance(40) ? (r.Chance(50) ? 0u : 0xFF000000u) | (r.Pixel() & 0xFFFFFF) : r.Pixel();
+    // Mixed alpha, or long runs of opaque pixels as in a photograph.
+    const bool opaque = r.Chance(30);
+    for (auto& p : src) {
+      p = opaque ? r.Pixel() | 0xFF000000u
+                 : r.Chance(40) ? (r.Chance(50) ? 0u : 0xFF000000u) | (r.Pixel() & 0xFFFFFF) : r.Pixel();
+    }
     for (auto& p : dst) p = r.Pixel();
     const auto master = static_cast<std::uint32_t>(r.Int(0, 255));
     std::vector<TColor32> want_row = dst, want_master = dst, want_pixel = dst;
