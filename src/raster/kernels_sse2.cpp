@@ -94,13 +94,27 @@ void BlendPixelMasterRow(const TColor32* src, TColor32* dst, int count, std::uin
 }
 
 void BlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst, int count, std::uint32_t master) {
+  const __m128i zero = _mm_setzero_si128();
   const __m128i m1 = _mm_set1_epi16(static_cast<short>(master + 1));
-  const __m128i b = _mm_set1_epi32(static_cast<int>(below));
+  // The background's half of the mix, (B << 8) + 128, is the same for every pixel, and opaque
+  // pixels all have the weight ((M + 1) * 255) >> 8.
+  const __m128i b16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(below)), zero);
+  const __m128i base = _mm_add_epi16(_mm_slli_epi16(b16, 8), _mm_set1_epi16(128));
+  const __m128i opaque_w = _mm_set1_epi16(static_cast<short>(((master + 1) * 255) >> 8));
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i r = Blend4(f, b, [&](__m128i a) { return _mm_srli_epi16(_mm_mullo_epi16(a, m1), 8); });
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+    const __m128i fl = _mm_unpacklo_epi8(f, zero);
+    const __m128i fh = _mm_unpackhi_epi8(f, zero);
+    __m128i wl = opaque_w;
+    __m128i wh = opaque_w;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(f, kAlphaMask), kAlphaMask)) != 0xFFFF) {
+      wl = _mm_srli_epi16(_mm_mullo_epi16(BroadcastAlpha(fl), m1), 8);
+      wh = _mm_srli_epi16(_mm_mullo_epi16(BroadcastAlpha(fh), m1), 8);
+    }
+    const __m128i rl = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(fl, b16), wl), base), 8);
+    const __m128i rh = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(fh, b16), wh), base), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(rl, rh));
   }
   for (; i < count; ++i) dst[i] = scalar::BlendPixelMasterPixel(src[i], below, master);
 }
