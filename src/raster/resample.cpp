@@ -1,0 +1,298 @@
+// The stretch algorithms on the row kernels of the tier in force. They give the same bits as the
+// pixel-by-pixel definitions in resample_reference.cpp:
+// - MagnifyLinear mixes each source row horizontally once (the upper and lower mixes of
+//   InterpolatePixel are the same for every destination row that uses that source row) and then
+//   mixes two such rows vertically per destination row.
+// - ResampleLinear sums in 16-bit lanes where the weights allow it: with weights of at least 0 that
+//   add up to 256 a vertical sum never exceeds 255 * 256. The horizontal pass then multiplies those
+//   sums, offset by -32768 into signed 16 bits, with 16-bit weights into exact 32-bit sums.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "raster/kernels.h"
+#include "raster/resample.h"
+#include "raster/resample_literal.h"
+#include "raster/rounding.h"
+#include "raster/stretch.h"
+
+namespace plv {
+
+namespace detail {
+
+namespace {
+
+// The horizontal clusters in contiguous form: entries at one position merged (their products add
+// up the same), gaps filled with weight 0, each cluster padded to a multiple of four taps.
+struct HorizontalPlan {
+  int Lo = 0;
+  int Hi = 0;
+  std::vector<ContiguousCluster> Clusters;
+  std::vector<std::int16_t> Weights;
+  bool Fits = true;  // every weight fits in 16 bits
+};
+
+HorizontalPlan PlanHorizontal(const TMappingTable& table) {
+  HorizontalPlan plan;
+  plan.Lo = std::numeric_limits<int>::max();
+  plan.Hi = std::numeric_limits<int>::min();
+  for (const TCluster& cluster : table) {
+    for (const TClusterEntry& e : cluster) {
+      plan.Lo = std::min(plan.Lo, e.Position);
+      plan.Hi = std::max(plan.Hi, e.Position);
+    }
+  }
+  plan.Clusters.reserve(table.size());
+  std::vector<long long> merged;
+  for (const TCluster& cluster : table) {
+    int first = cluster.front().Position;
+    int last = first;
+    for (const TClusterEntry& e : cluster) {
+      first = std::min(first, e.Position);
+      last = std::max(last, e.Position);
+    }
+    merged.assign(static_cast<std::size_t>(last - first + 1), 0);
+    long long sum = 0;
+    for (const TClusterEntry& e : cluster) {
+      merged[static_cast<std::size_t>(e.Position - first)] += e.Weight;
+      sum += e.Weight;
+    }
+    const int count = (static_cast<int>(merged.size()) + 3) & ~3;
+    merged.resize(static_cast<std::size_t>(count), 0);
+    ContiguousCluster c{first - plan.Lo, count, static_cast<std::int32_t>(plan.Weights.size()), 0};
+    for (int t = 0; t < count; t += 2) {
+      const long long w0 = merged[static_cast<std::size_t>(t)];
+      const long long w1 = merged[static_cast<std::size_t>(t + 1)];
+      if (w0 < -32768 || w0 > 32767 || w1 < -32768 || w1 > 32767) plan.Fits = false;
+      for (int lane = 0; lane < 4; ++lane) {
+        plan.Weights.push_back(static_cast<std::int16_t>(w0));
+        plan.Weights.push_back(static_cast<std::int16_t>(w1));
+      }
+    }
+    if (sum < -256 || sum > 256) plan.Fits = false;  // keeps the bias below 2^23
+    c.Bias = static_cast<std::int32_t>(32768 * sum);
+    plan.Clusters.push_back(c);
+  }
+  return plan;
+}
+
+// The vertical clusters as taps: entries at one row merged, weight-0 taps dropped. Fits16 tells
+// whether every merged weight is at least 0, which keeps the vertical sums within 16 bits.
+struct VerticalPlan {
+  std::vector<std::vector<ResampleTap>> Taps;  // rows filled in per destination row
+  std::vector<std::vector<int>> Rows;
+  bool Fits16 = true;
+};
+
+VerticalPlan PlanVertical(const TMappingTable& table) {
+  VerticalPlan plan;
+  plan.Taps.resize(table.size());
+  plan.Rows.resize(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::vector<int>& rows = plan.Rows[i];
+    std::vector<ResampleTap>& taps = plan.Taps[i];
+    for (const TClusterEntry& e : table[i]) {
+      if (!rows.empty() && rows.back() == e.Position) {
+        taps.back().Weight += e.Weight;
+      } else {
+        rows.push_back(e.Position);
+        taps.push_back({nullptr, e.Weight});
+      }
+    }
+    for (std::size_t t = 0; t < taps.size();) {
+      if (taps[t].Weight < 0) plan.Fits16 = false;
+      if (taps[t].Weight == 0) {
+        taps.erase(taps.begin() + static_cast<std::ptrdiff_t>(t));
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(t));
+      } else {
+        ++t;
+      }
+    }
+  }
+  return plan;
+}
+
+// Writes a finished row of samples: stored as they are (dmOpaque) or blended (dmBlend).
+void PutRow(const RasterKernels& k, const TColor32* samples, TColor32* dst, int count, TDrawMode mode,
+            std::uint32_t master) {
+  if (mode == dmOpaque) {
+    std::copy_n(samples, count, dst);
+  } else {
+    k.BlendPixelMasterRow(samples, dst, count, master);
+  }
+}
+
+// Two source rows mixed horizontally, kept while consecutive destination rows need them.
+class MixedRows {
+ public:
+  MixedRows(const TBitmap32& src, const std::vector<std::int32_t>& positions,
+            const std::vector<std::uint64_t>& weights, const RasterKernels& k)
+      : src_(src), positions_(positions), weights_(weights), k_(k) {
+    for (Slot& s : slots_) s.pixels.resize(positions.size());
+  }
+
+  // The mixed row of source row y; `keep` is a row whose slot must not be reused.
+  const TColor32* Get(int y, int keep) {
+    for (Slot& s : slots_) {
+      if (s.row == y) return s.pixels.data();
+    }
+    Slot& s = slots_[0].row == keep ? slots_[1] : slots_[0];
+    s.row = y;
+    k_.InterpolateHorizontal(src_.ScanLine(y), positions_.data(), weights_.data(), static_cast<int>(positions_.size()),
+                             s.pixels.data());
+    return s.pixels.data();
+  }
+
+ private:
+  struct Slot {
+    int row = -1;
+    std::vector<TColor32> pixels;
+  };
+  const TBitmap32& src_;
+  const std::vector<std::int32_t>& positions_;
+  const std::vector<std::uint64_t>& weights_;
+  const RasterKernels& k_;
+  Slot slots_[2];
+};
+
+}  // namespace
+
+void MagnifyLinearInto(const PixelTarget& dst, const TRect& dst_rect, const TRect& clip, const TBitmap32& src,
+                       TDrawMode mode, std::uint32_t master) {
+  const RasterKernels& k = Kernels();
+  const auto hmap = BuildInterpolationMap(dst_rect.Left, dst_rect.Right, clip.Left, clip.Right, src.Width());
+  const auto vmap = BuildInterpolationMap(dst_rect.Top, dst_rect.Bottom, clip.Top, clip.Bottom, src.Height());
+  const int width = clip.Width();
+  std::vector<std::int32_t> positions(static_cast<std::size_t>(width));
+  std::vector<std::uint64_t> weights(static_cast<std::size_t>(width));
+  for (int i = 0; i < width; ++i) {
+    positions[static_cast<std::size_t>(i)] = hmap[static_cast<std::size_t>(i)].Position;
+    weights[static_cast<std::size_t>(i)] = 0x0001000100010001ull * static_cast<std::uint64_t>(hmap[static_cast<std::size_t>(i)].Weight);
+  }
+  MixedRows mixed(src, positions, weights, k);
+  std::vector<TColor32> samples(static_cast<std::size_t>(width));
+  for (int y = clip.Top; y < clip.Bottom; ++y) {
+    const TInterpolationEntry& v = vmap[static_cast<std::size_t>(y - clip.Top)];
+    TColor32* out = dst.At(clip.Left, y);
+    // Weight 256 takes the upper row alone and 0 the lower one, in both variants.
+    const TColor32* row;
+    if (v.Weight == 256) {
+      row = mixed.Get(v.Position, -1);
+    } else if (v.Weight == 0) {
+      row = mixed.Get(v.Position + 1, -1);
+    } else {
+      const TColor32* top = mixed.Get(v.Position, v.Position + 1);
+      const TColor32* bottom = mixed.Get(v.Position + 1, v.Position);
+      TColor32* target = mode == dmOpaque ? out : samples.data();
+      k.InterpolateVertical(top, bottom, static_cast<std::uint32_t>(v.Weight), width, target);
+      if (mode != dmOpaque) k.BlendPixelMasterRow(samples.data(), out, width, master);
+      continue;
+    }
+    PutRow(k, row, out, width, mode, master);
+  }
+}
+
+void ResampleLinearInto(const PixelTarget& dst, const TRect& dst_rect, const TRect& clip, const TBitmap32& src,
+                        TDrawMode mode, std::uint32_t master) {
+  const TMappingTable horizontal = BuildClusters(dst_rect.Left, dst_rect.Right, clip.Left, clip.Right, src.Width());
+  const TMappingTable vertical = BuildClusters(dst_rect.Top, dst_rect.Bottom, clip.Top, clip.Bottom, src.Height());
+  const HorizontalPlan hplan = PlanHorizontal(horizontal);
+  VerticalPlan vplan = PlanVertical(vertical);
+  if (!hplan.Fits || !vplan.Fits16) {
+    ResampleLinearLiteral(dst, dst_rect, clip, src, mode, master);
+    return;
+  }
+  const RasterKernels& k = Kernels();
+  const int columns = hplan.Hi - hplan.Lo + 1;
+  // Padded taps may read up to three pixels past the last column, with weight 0.
+  std::vector<std::uint16_t> buffer(static_cast<std::size_t>(columns + 4) * 4, 0);
+  const int width = clip.Width();
+  std::vector<TColor32> samples(static_cast<std::size_t>(width));
+  for (int y = clip.Top; y < clip.Bottom; ++y) {
+    const std::size_t i = static_cast<std::size_t>(y - clip.Top);
+    std::vector<ResampleTap>& taps = vplan.Taps[i];
+    for (std::size_t t = 0; t < taps.size(); ++t) taps[t].Row = src.ScanLine(vplan.Rows[i][t]) + hplan.Lo;
+    k.ResampleVertical(taps.data(), static_cast<int>(taps.size()), columns, buffer.data());
+    TColor32* out = dst.At(clip.Left, y);
+    if (mode == dmOpaque) {
+      k.ResampleHorizontal(buffer.data(), hplan.Clusters.data(), hplan.Weights.data(), width, out);
+    } else {
+      k.ResampleHorizontal(buffer.data(), hplan.Clusters.data(), hplan.Weights.data(), width, samples.data());
+      k.BlendPixelMasterRow(samples.data(), out, width, master);
+    }
+  }
+}
+
+void NearestInto(const PixelTarget& dst, const TRect& dst_rect, const TRect& clip, const TBitmap32& src,
+                 TDrawMode mode, std::uint32_t master) {
+  auto positions = [](int dst_lo, int dst_hi, int clip_lo, int clip_hi, int src_size) {
+    const float scale = Single(src_size / (static_cast<double>(dst_hi) - dst_lo));
+    std::vector<int> p;
+    for (long long x = clip_lo; x < clip_hi; ++x) {
+      const int s = FloorToInt(Single((static_cast<double>(x) - dst_lo + 0.5) * scale));
+      p.push_back(std::clamp(s, 0, src_size - 1));
+    }
+    return p;
+  };
+  const RasterKernels& k = Kernels();
+  const auto xs = positions(dst_rect.Left, dst_rect.Right, clip.Left, clip.Right, src.Width());
+  const auto ys = positions(dst_rect.Top, dst_rect.Bottom, clip.Top, clip.Bottom, src.Height());
+  std::vector<TColor32> samples(xs.size());
+  for (int y = clip.Top; y < clip.Bottom; ++y) {
+    const TColor32* row = src.ScanLine(ys[static_cast<std::size_t>(y - clip.Top)]);
+    for (std::size_t i = 0; i < xs.size(); ++i) samples[i] = row[xs[i]];
+    PutRow(k, samples.data(), dst.At(clip.Left, y), clip.Width(), mode, master);
+  }
+}
+
+StretchKind StretchKindFor(const TRect& dst_rect, const TBitmap32& src, TStretchFilter filter) {
+  if (filter == sfNearest) return StretchKind::Nearest;
+  const long long dst_w = static_cast<long long>(dst_rect.Right) - dst_rect.Left;
+  const long long dst_h = static_cast<long long>(dst_rect.Bottom) - dst_rect.Top;
+  if (dst_w > src.Width() && dst_h > src.Height() && src.Width() > 1 && src.Height() > 1) return StretchKind::Magnify;
+  return StretchKind::Resample;
+}
+
+void StretchInto(const PixelTarget& dst, const TRect& dst_rect, const TRect& clip, const TBitmap32& src,
+                 TStretchFilter filter, TDrawMode mode, std::uint32_t master) {
+  switch (StretchKindFor(dst_rect, src, filter)) {
+    case StretchKind::Magnify:
+      MagnifyLinearInto(dst, dst_rect, clip, src, mode, master);
+      break;
+    case StretchKind::Resample:
+      ResampleLinearInto(dst, dst_rect, clip, src, mode, master);
+      break;
+    case StretchKind::Nearest:
+      NearestInto(dst, dst_rect, clip, src, mode, master);
+      break;
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+// The clip as the algorithms expect it: inside dst and inside dst_rect.
+TRect ReducedClip(const TBitmap32& dst, const TRect& dst_rect, const TRect& dst_clip) {
+  return Intersect(Intersect(dst_clip, {0, 0, dst.Width(), dst.Height()}), dst_rect);
+}
+
+}  // namespace
+
+void MagnifyLinear(TBitmap32& dst, const TRect& dst_rect, const TRect& dst_clip, const TBitmap32& src,
+                   TDrawMode mode) {
+  const TRect clip = ReducedClip(dst, dst_rect, dst_clip);
+  if (clip.IsEmpty() || src.Width() < 2 || src.Height() < 2 || mode == dmCustom) return;
+  detail::MagnifyLinearInto(detail::PixelTarget::Of(dst), dst_rect, clip, src, mode, detail::EffectiveMaster(src));
+}
+
+void ResampleLinear(TBitmap32& dst, const TRect& dst_rect, const TRect& dst_clip, const TBitmap32& src,
+                    TDrawMode mode) {
+  const TRect clip = ReducedClip(dst, dst_rect, dst_clip);
+  if (clip.IsEmpty() || src.Empty() || mode == dmCustom) return;
+  detail::ResampleLinearInto(detail::PixelTarget::Of(dst), dst_rect, clip, src, mode, detail::EffectiveMaster(src));
+}
+
+}  // namespace plv
