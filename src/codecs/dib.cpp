@@ -18,7 +18,7 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 
 struct TChannel {
   std::uint32_t mask = 0;
   int shift = 0;
-  std::uint64_t max = 0;  // largest value of the field; 0 when the mask is empty
+  int bits = 0;  // width of the field; 0 when the mask is empty
 
   static bool Make(std::uint32_t mask, TChannel& out) {
     out = {};
@@ -27,14 +27,22 @@ struct TChannel {
     out.shift = std::countr_zero(mask);
     const std::uint32_t field = mask >> out.shift;
     if ((field & (field + 1)) != 0) return false;  // not one contiguous run of bits
-    out.max = field;
+    out.bits = std::popcount(field);
     return true;
   }
-  // The field scaled to 0..255, rounded to nearest, so that a full field gives 255.
+  // The field widened to 8 bits by repeating its bits (5-bit 0b00011 gives 0b00011000), as the
+  // usual readers do, so that a full field gives 255; wider fields keep their top 8 bits.
   std::uint32_t Get(std::uint32_t pixel, std::uint32_t if_empty) const {
-    if (max == 0) return if_empty;
-    const std::uint64_t v = (pixel & mask) >> shift;
-    return static_cast<std::uint32_t>((v * 255 + max / 2) / max);
+    if (bits == 0) return if_empty;
+    const std::uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8) return v >> (bits - 8);
+    std::uint32_t wide = 0;
+    int have = 0;
+    while (have < 8) {
+      wide = (wide << bits) | v;
+      have += bits;
+    }
+    return wide >> (have - 8);
   }
 };
 

@@ -83,7 +83,7 @@ void OnError(png_structp png, png_const_charp) {
 void OnWarning(png_structp, png_const_charp) {}
 
 std::uint32_t To8Bits(unsigned value, int depth) {
-  if (depth == 16) return (value * 255u + 32767u) / 65535u;
+  if (depth == 16) return (value * 255u + 32895u) >> 16;  // as png_set_scale_16 reduces samples
   const unsigned max = (1u << depth) - 1;
   return (std::min(value, max) * 255u + max / 2) / max;
 }

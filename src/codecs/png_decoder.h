@@ -17,7 +17,7 @@ struct TPngImage {
   std::optional<TColor32> background;  // the bKGD colour at 8 bits, opaque
 };
 
-// Decodes with libpng: 16-bit samples scaled to 8 bits, palettes and grey expanded, interlaced
+// Decodes with libpng: 16-bit samples scaled to 8 bits (rounded), palettes and grey expanded, interlaced
 // files assembled, the transparency chunk made alpha. Raises plv::Error with "PNG file is not
 // valid or corrupted", "Invalid bit depth", "Invalid color type for bit depth" or "Interlace type
 // not valid".
