@@ -41,9 +41,13 @@ function(plv_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  set(environment "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLV_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+  # The environment reaches every test (and the listing of its tests) through "env" as the
+  # program's launcher: CMake 3.25's gtest_discover_tests splits a list-valued ENVIRONMENT
+  # property at its first ";", so that the tests would see HOME alone.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${labels}"
-      ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLV_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+      LABELS "${labels}")
 endfunction()

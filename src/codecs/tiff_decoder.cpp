@@ -52,13 +52,14 @@ toff_t Size(thandle_t handle) { return static_cast<TSource*>(handle)->data.size(
 int Map(thandle_t, void**, toff_t*) { return 0; }
 void Unmap(thandle_t, void*, toff_t) {}
 
-// Keeps the first error text ("module: message", as libtiff words it) and prints nothing.
-int OnError(TIFF*, void* user_data, const char* module, const char* format, va_list args) {
+// Keeps the first error text as libtiff words it (without the module name, which is only the
+// library's function or our handle's name) and prints nothing.
+int OnError(TIFF*, void* user_data, const char*, const char* format, va_list args) {
   auto* s = static_cast<TSource*>(user_data);
   if (s->error.empty()) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    s->error = module != nullptr && *module != '\0' ? std::string(module) + ": " + text : std::string(text);
+    s->error = text;
   }
   return 1;  // handled: the process-wide handler is not called
 }
