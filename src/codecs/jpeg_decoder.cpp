@@ -43,12 +43,20 @@ bool ReadHeader(TDecoder& d, std::span<const std::uint8_t> data) {
   return true;
 }
 
-// Phase 2: every scan line into the picture. Returns false after a library error.
-bool ReadPixels(TDecoder& d, TRasterImage& picture, std::vector<std::uint8_t>& row) {
+// Phase 2: the decoder's set-up, which takes the whole-image buffers of progressive files (and
+// fails there when they pass the memory limit). Returns false after a library error.
+bool StartDecompress(TDecoder& d) {
   if (setjmp(d.errors.jump) != 0) return false;
   jpeg_start_decompress(&d.info);
+  return true;
+}
+
+// Phase 3: every scan line into the picture. Returns false after a library error.
+bool ReadPixels(TDecoder& d, TRasterImage& picture, std::vector<std::uint8_t>& row) {
+  if (setjmp(d.errors.jump) != 0) return false;
   const int width = static_cast<int>(d.info.output_width);
   const int channels = d.info.output_components;
+  if (width != picture.Width() || static_cast<int>(d.info.output_height) != picture.Height()) return false;
   row.resize(static_cast<std::size_t>(width) * channels);
   JSAMPROW rows[1] = {row.data()};
   while (d.info.output_scanline < d.info.output_height) {
@@ -93,6 +101,7 @@ std::unique_ptr<TGraphic> DecodeJpeg(std::span<const std::uint8_t> data) {
       d.info.progressive_mode || d.info.arith_code || width * height <= data.size() * kMaxPixelsPerByte;
   if (!PictureSizeAllowed(width, height) || !dense_enough) throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
 
+  if (!StartDecompress(d)) throw Error(JpegErrorText(d.errors.code));
   auto picture = std::make_unique<TRasterImage>(static_cast<int>(width), static_cast<int>(height));
   std::vector<std::uint8_t> row;
   if (!ReadPixels(d, *picture, row)) throw Error(JpegErrorText(d.errors.code));

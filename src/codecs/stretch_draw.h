@@ -17,9 +17,15 @@ void ForEachStretchedPixel(int source_width, int source_height, const TPixelSurf
   if (clip.IsEmpty()) return;
   const std::int64_t dest_width = dest.Width();
   const std::int64_t dest_height = dest.Height();
+  const bool same_size = dest_width == source_width && dest_height == source_height;
   for (int y = clip.Top; y < clip.Bottom; ++y) {
-    const int sy = static_cast<int>((y - dest.Top) * static_cast<std::int64_t>(source_height) / dest_height);
+    const int sy = same_size ? y - dest.Top
+                             : static_cast<int>((y - dest.Top) * static_cast<std::int64_t>(source_height) / dest_height);
     TColor32* row = surface.Row(y);
+    if (same_size) {
+      for (int x = clip.Left; x < clip.Right; ++x) visit(row[x], x - dest.Left, sy);
+      continue;
+    }
     for (int x = clip.Left; x < clip.Right; ++x) {
       const int sx = static_cast<int>((x - dest.Left) * static_cast<std::int64_t>(source_width) / dest_width);
       visit(row[x], sx, sy);
