@@ -46,7 +46,7 @@ THeader ReadHeader(std::span<const std::uint8_t> data) {
   r.U8();  // reserved
   h.planes = r.U8();
   h.line_bytes = r.U16();
-  if (!r.Ok() || manufacturer != 0x0A || encoding > 1 || x_max < x_min || y_max < y_min) throw Error(kInvalid);
+  if (!r.Ok() || data.size() < kHeaderSize || manufacturer != 0x0A || encoding > 1 || x_max < x_min || y_max < y_min) throw Error(kInvalid);
   h.rle = encoding == 1;
   h.width = x_max - x_min + 1;
   h.height = y_max - y_min + 1;

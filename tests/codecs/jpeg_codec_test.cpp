@@ -49,6 +49,28 @@ TEST(JpegDecoder, DecodesLikeDjpegWithTheFloatIdct) {
   }
 }
 
+// CMYK files (Adobe's, with inverted values) come out as RGB: red = cyan ink left out times black
+// ink left out. ImageMagick reads them with another IDCT, hence the small tolerance.
+TEST(JpegDecoder, CmykFilesBecomeRgb) {
+  if (!HaveProgram(kImageMagick)) GTEST_SKIP() << "ImageMagick is missing (scripts/deps.sh test)";
+  TTempDir dir;
+  WritePpm(dir.Path("source.ppm"), Pattern(24, 16));
+  ASSERT_TRUE(RunCommand(std::string(kImageMagick) + " " + Quote(dir.Path("source.ppm")) +
+                         " -colorspace CMYK -quality 100 " + Quote(dir.Path("cmyk.jpg"))));
+  ASSERT_TRUE(RunCommand(std::string(kImageMagick) + " " + Quote(dir.Path("cmyk.jpg")) + " -colorspace sRGB -depth 8 " +
+                         Quote(dir.Path("ref.ppm"))));
+  const TPixels want = ReadNetpbm(dir.Path("ref.ppm"));
+  const TPixels have = LoadPicture(dir.Path("cmyk.jpg"));
+  ASSERT_EQ(have.Pixels.size(), want.Pixels.size());
+  for (std::size_t i = 0; i < have.Pixels.size(); ++i) {
+    for (int shift : {16, 8, 0}) {
+      ASSERT_NEAR(static_cast<int>((have.Pixels[i] >> shift) & 0xFF), static_cast<int>((want.Pixels[i] >> shift) & 0xFF),
+                  3)
+          << "pixel " << i;
+    }
+  }
+}
+
 TEST(JpegDecoder, CapitalExtensionsLoadAlike) {
   TTempDir dir;
   const auto data = ReadFile(TestData("jpeg/testorig.jpg"));
