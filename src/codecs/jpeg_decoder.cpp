@@ -15,10 +15,13 @@ namespace plv {
 
 namespace {
 
-// A sequential Huffman-coded scan spends at least 2 bits on every block of a component, and every
-// component has a block per 64 x 16 pixels at the least, so a file of n bytes holds no more than
-// 4096 n pixels. (Progressive and arithmetic-coded files are bounded by the memory limit instead.)
-constexpr std::uint64_t kMaxPixelsPerByte = 4096;
+// How many pixels a file of n bytes may claim. A sequential Huffman-coded scan spends at least
+// 2 bits on every block of a component, and every component has a block per 64 x 16 pixels at the
+// least: 4096 n. Progressive files (end-of-band runs) and arithmetic coding compress flat areas far
+// further, so they get a much wider bound, 65536 n, which still refuses a header of a hundred
+// megapixels in a few hundred bytes instead of decoding it for seconds.
+constexpr std::uint64_t kMaxPixelsPerByteSequential = 4096;
+constexpr std::uint64_t kMaxPixelsPerByteOther = 65536;
 
 // The most memory libjpeg may take for one picture (whole-image buffers of progressive files).
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
@@ -97,8 +100,9 @@ std::unique_ptr<TGraphic> DecodeJpeg(std::span<const std::uint8_t> data) {
   if (!ReadHeader(d, data)) throw Error(JpegErrorText(d.errors.code));
   const std::uint64_t width = d.info.image_width;
   const std::uint64_t height = d.info.image_height;
-  const bool dense_enough =
-      d.info.progressive_mode || d.info.arith_code || width * height <= data.size() * kMaxPixelsPerByte;
+  const std::uint64_t per_byte =
+      d.info.progressive_mode || d.info.arith_code ? kMaxPixelsPerByteOther : kMaxPixelsPerByteSequential;
+  const bool dense_enough = width * height <= data.size() * per_byte;
   if (!PictureSizeAllowed(width, height) || !dense_enough) throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
 
   if (!StartDecompress(d)) throw Error(JpegErrorText(d.errors.code));
