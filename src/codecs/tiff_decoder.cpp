@@ -16,6 +16,8 @@ namespace plv {
 namespace {
 
 constexpr const char* kFallback = "TIFF image is not valid";
+// The name libtiff knows the picture by; some of its texts begin with it, which is cut off.
+constexpr const char* kHandleName = "picture";
 
 // libtiff's largest single allocation for one picture (strip and tile buffers).
 constexpr tmsize_t kMaxLibraryAllocation = 256 * 1024 * 1024;
@@ -60,6 +62,8 @@ int OnError(TIFF*, void* user_data, const char*, const char* format, va_list arg
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     s->error = text;
+    const std::string prefix = std::string(kHandleName) + ": ";
+    if (s->error.rfind(prefix, 0) == 0) s->error.erase(0, prefix.size());
   }
   return 1;  // handled: the process-wide handler is not called
 }
@@ -89,7 +93,7 @@ std::unique_ptr<TGraphic> DecodeTiff(std::span<const std::uint8_t> data) {
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &source);
   // "m": no memory mapping of the client data.
-  TIFF* tif = TIFFClientOpenExt("picture", "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap, options);
+  TIFF* tif = TIFFClientOpenExt(kHandleName, "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap, options);
   TIFFOpenOptionsFree(options);
   if (tif == nullptr) Fail(source);
   struct TCloser {

@@ -41,16 +41,32 @@ TEST(PlvDecode, WritesTheLoadedBitmapAsPamOrPng) {
   EXPECT_EQ(png.pixels, want.Pixels);
 }
 
+// On failure the error's text alone reaches stderr: no library prints anything of its own.
 TEST(PlvDecode, FailurePrintsTheErrorTextAndExitsWithOne) {
   TTempDir dir;
-  WriteFile(dir.Path("bad.bmp"), {'B', 'M'});
-  const std::string command = Quote(Plv()) + " decode " + Quote(dir.Path("bad.bmp")) + " " +
-                              Quote(dir.Path("out.pam")) + " 2> " + Quote(dir.Path("err.txt"));
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const auto err = ReadFile(dir.Path("err.txt"));
-  EXPECT_EQ(std::string(err.begin(), err.end()), "Bitmap image is not valid\n");
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    std::string message;
+  } cases[] = {
+      {"bad.bmp", {'B', 'M'}, "Bitmap image is not valid"},
+      {"bad.tif", {'I', 'I', 42, 0, 200, 0, 0, 0, 1, 2, 3}, ""},
+      {"bad.jpg", {0xFF, 0xD8, 0xFF, 0xDB, 0, 2, 0xFF, 0xD9}, ""},
+      {"bad.png", {0x89, 'P', 'N', 'G'}, "PNG file is not valid or corrupted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.Path(c.name), c.data);
+    const std::string command = Quote(Plv()) + " decode " + Quote(dir.Path(c.name)) + " " +
+                                Quote(dir.Path("out.pam")) + " 2> " + Quote(dir.Path("err.txt"));
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto err = ReadFile(dir.Path("err.txt"));
+    const std::string text(err.begin(), err.end());
+    const std::string want = c.message.empty() ? ErrorOf([&] { LoadPicture(dir.Path(c.name)); }) : c.message;
+    EXPECT_EQ(text, want + "\n");
+  }
 }
 
 }  // namespace
