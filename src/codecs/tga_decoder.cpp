@@ -34,9 +34,11 @@ void DecodeRle(TByteReader& r, std::size_t bytes, std::vector<TColor32>& out) {
       const TColor32 c = ReadPixel(value.data(), bytes);
       for (std::size_t k = 0; k < count && i < out.size(); ++k) out[i++] = c;
     } else {
-      const auto values = r.Bytes(count * bytes);
+      // Only the values that still fit are needed: the picture ends inside this packet otherwise.
+      const std::size_t used = std::min(count, out.size() - i);
+      const auto values = r.Bytes(used * bytes);
       if (!r.Ok()) FailShort();
-      for (std::size_t k = 0; k < count && i < out.size(); ++k) out[i++] = ReadPixel(values.data() + k * bytes, bytes);
+      for (std::size_t k = 0; k < used; ++k) out[i++] = ReadPixel(values.data() + k * bytes, bytes);
     }
   }
 }

@@ -94,6 +94,8 @@ TEST(TgaDecoder, RowOrderRunsAcrossRowsAndTheCutAtTheEnd) {
   EXPECT_EQ(bitmap.ScanLine(0)[1], 0x000000FFu);
   EXPECT_EQ(bitmap.ScanLine(1)[0], 0x000000FFu);
   EXPECT_EQ(bitmap.ScanLine(1)[1], 0x00FF0000u);
+  // A literal packet that passes the end may stop where the picture does.
+  EXPECT_EQ(ErrorOf([] { DecodeTga(Tga(10, 1, 1, 24, 0, {0x05, 1, 2, 3})); }), "no error");
   // The same rows bottom-up: the first stored row is the lowest.
   const auto flipped = DecodeTga(Tga(2, 1, 2, 32, 0, {1, 2, 3, 4, 5, 6, 7, 8}));
   const auto& b = dynamic_cast<const TBitmap&>(*flipped);
