@@ -12,6 +12,8 @@ namespace plv {
 
 namespace {
 
+constexpr std::size_t kMaxRlePixelsPerByte = 4096;
+
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
 // One channel of a bit-field pixel: where it sits and how to widen it to 8 bits.
@@ -228,6 +230,10 @@ TDib DecodeDib(std::span<const std::uint8_t> data, const TDibRequest& request) {
   };
 
   if (h.compression == kRle8 || h.compression == kRle4) {
+    // A run codes at most 255 pixels in 2 bytes and an end of line finishes a row in 2; writers
+    // spend far more than a byte per 4096 pixels. Only skips (deltas, an early end of the bitmap)
+    // could cover more, and a header that leans on them for a huge picture is refused.
+    if (width * height > (data.size() - bits) * kMaxRlePixelsPerByte) Fail(request);
     const auto indices = DecodeRle(data, bits, dib.width, dib.height, h.compression == kRle4, dib.end_of_bits);
     for (std::size_t row = 0; row < height; ++row) {
       TColor32* out = out_row(row);
