@@ -50,7 +50,7 @@ std::unique_ptr<TGraphic> DecodeTga(std::span<const std::uint8_t> data) {
   const std::uint8_t id_length = r.U8();
   const std::uint8_t color_map_type = r.U8();
   const std::uint8_t image_type = r.U8();
-  r.Skip(5 + 4);  // colour map specification, origin
+  r.Skip(5 + 4);  // colour map fields, origin
   const std::uint16_t width = r.U16();
   const std::uint16_t height = r.U16();
   const std::uint8_t depth = r.U8();
