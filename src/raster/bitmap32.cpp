@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codecs/bitmap.h"
+#include "codecs/decoders.h"
+#include "codecs/graphic.h"
+#include "codecs/picture.h"
 #include "platform/error.h"
+#include "platform/memory_stream.h"
 
 namespace plv {
 
@@ -16,37 +21,7 @@ std::mutex& LockCountMutex() {
   return mutex;
 }
 
-// The classic default system colours, for the few platform colour values that name one.
-TColor SystemColor(int index) {
-  switch (index) {
-    case 5:  // window
-      return 0x00FFFFFF;
-    case 8:  // window text
-    case 18:  // button text
-      return 0x00000000;
-    case 15:  // button face
-      return 0x00F0F0F0;
-    case 16:  // button shadow
-      return 0x00A0A0A0;
-    case 13:  // highlight
-      return 0x00D77800;
-    case 14:  // highlight text
-      return 0x00FFFFFF;
-    default:
-      return 0x00000000;
-  }
-}
-
 }  // namespace
-
-TColor32 Color32FromColor(TColor color) {
-  if (color < 0) color = SystemColor(color & 0xFF);
-  const auto c = static_cast<std::uint32_t>(color);
-  const std::uint32_t red = c & 0xFF;
-  const std::uint32_t green = (c >> 8) & 0xFF;
-  const std::uint32_t blue = (c >> 16) & 0xFF;
-  return 0xFF000000u | (red << 16) | (green << 8) | blue;
-}
 
 void TBitmap32::FreeDeleter::operator()(TColor32* p) const { std::free(p); }
 
@@ -95,9 +70,22 @@ void TBitmap32::ResetAlpha() {
   Changed();
 }
 
-void TBitmap32::Assign(const TBitmap32* source) {
+template <typename Copy>
+void TBitmap32::AssignWith(Copy&& copy) {
   BeginUpdate();
   try {
+    copy();
+  } catch (...) {
+    EndUpdate();
+    Changed();
+    throw;
+  }
+  EndUpdate();
+  Changed();
+}
+
+void TBitmap32::Assign(const TBitmap32* source) {
+  AssignWith([&] {
     if (source == nullptr) {
       SetSize(0, 0);
     } else if (source != this) {
@@ -109,13 +97,90 @@ void TBitmap32::Assign(const TBitmap32* source) {
         stretch_filter_ = source->stretch_filter_;
       }
     }
+  });
+}
+
+void TBitmap32::Assign(const TGraphic& source) {
+  AssignWith([&] { CopyGraphic(source); });
+}
+
+void TBitmap32::Assign(const TPicture& source) {
+  AssignWith([&] {
+    if (source.Graphic() == nullptr) {
+      SetSize(0, 0);
+    } else {
+      CopyGraphic(*source.Graphic());
+    }
+  });
+}
+
+void TBitmap32::CopyGraphic(const TGraphic& source) {
+  const auto* bitmap = dynamic_cast<const TBitmap*>(&source);
+  if (bitmap != nullptr) {
+    CopyPlatformBitmap(*bitmap);
+    return;
+  }
+  SetSize(source.Width(), source.Height());
+  if (Empty()) return;
+  const TRect whole{0, 0, width_, height_};
+  if (source.Class() == TGraphicClass::Icon || source.Class() == TGraphicClass::Metafile) {
+    // Drawn once on white and once on red: where both drawings agree the picture covers the pixel
+    // (opaque); elsewhere it let the background through (alpha 0, the white drawing's colour).
+    Clear(clWhite32);
+    source.Draw(Surface(), whole);
+    TBitmap32 on_red;
+    on_red.SetSize(width_, height_);
+    on_red.Clear(0xFFFF0000u);
+    source.Draw(on_red.Surface(), whole);
+    TColor32* p = bits_.get();
+    const TColor32* q = on_red.Bits();
+    for (std::size_t i = 0, n = PixelCount(); i < n; ++i) {
+      p[i] = ((p[i] ^ q[i]) & 0x00FFFFFFu) == 0 ? p[i] | 0xFF000000u : p[i] & 0x00FFFFFFu;
+    }
+  } else {
+    // Drawn over the pixels present: 0 after a size change, the previous picture otherwise.
+    source.Draw(Surface(), whole);
+    ResetAlpha();
+  }
+}
+
+void TBitmap32::CopyPlatformBitmap(const TBitmap& source) {
+  SetSize(source.Width(), source.Height());
+  if (Empty()) return;
+  std::memcpy(bits_.get(), source.Bits(), PixelCount() * sizeof(TColor32));
+  if (source.PixelFormat() != pf32bit) ResetAlpha();
+  if (source.Transparent()) {
+    const TColor32 key = Color32FromColor(source.TransparentColor()) & 0x00FFFFFFu;
+    TColor32* p = bits_.get();
+    for (std::size_t i = 0, n = PixelCount(); i < n; ++i) {
+      if ((p[i] & 0x00FFFFFFu) == key) p[i] &= 0x00FFFFFFu;
+    }
+  }
+}
+
+void TBitmap32::AssignTo(TBitmap& destination) const {
+  destination.SetSize(width_, height_);
+  destination.SetPixelFormat(pf32bit);
+  if (!Empty()) std::memcpy(destination.Bits(), bits_.get(), PixelCount() * sizeof(TColor32));
+}
+
+void TBitmap32::LoadFromStream(TMemoryStream& stream) {
+  try {
+    std::size_t consumed = 0;
+    const std::unique_ptr<TBitmap> bitmap = DecodeBmpBitmap(stream.Remaining(), &consumed);
+    stream.SetPosition(stream.Position() + consumed);
+    Assign(*bitmap);
   } catch (...) {
-    EndUpdate();
     Changed();
     throw;
   }
-  EndUpdate();
   Changed();
+}
+
+void TBitmap32::LoadFromFile(const std::string& file_name) {
+  TPicture picture;
+  picture.LoadFromFile(file_name);
+  Assign(picture);
 }
 
 void TBitmap32::SetDrawMode(TDrawMode value) {

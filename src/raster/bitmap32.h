@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "codecs/color32.h"
 #include "platform/pixels.h"
 
 namespace plv {
@@ -19,9 +20,6 @@ class TMemoryStream;
 enum TDrawMode : std::uint8_t { dmOpaque, dmBlend, dmCustom };
 enum TCombineMode : std::uint8_t { cmBlend, cmMerge };
 enum TStretchFilter : std::uint8_t { sfNearest, sfDraft, sfLinear, sfCosine, sfSpline, sfLanczos, sfMitchell };
-
-// A platform colour as an opaque TColor32; system colours (negative values) are looked up first.
-TColor32 Color32FromColor(TColor color);
 
 // The one raster type: Width x Height pixels of TColor32, top row first, no row padding. The pixel
 // block stands in for the platform surface; it exists exactly when Width > 0 and Height > 0 and
@@ -60,15 +58,24 @@ class TBitmap32 {
 
   // Copies pixels, DrawMode, MasterAlpha and StretchFilter from another bitmap; nullptr empties.
   void Assign(const TBitmap32* source);
-  // Copies a decoded picture by its class (platform bitmap, icon or metafile, any other).
+  // Copies a decoded picture by its class:
+  // - a platform bitmap: its pixels; alpha 255 unless it has 32 bits (then its fourth byte), and
+  //   alpha 0 where the colour equals the transparent colour of a bitmap marked transparent;
+  // - an icon or a metafile: what it covers opaque, the rest white with alpha 0;
+  // - any other picture: drawn over the pixels present (0 after a size change), then opaque.
+  // Notifies once, also when it fails.
   void Assign(const TGraphic& source);
+  // As above for the holder's picture; a holder without one empties the bitmap.
   void Assign(const TPicture& source);
   // Hands the pixels to a 32-bit platform bitmap of the same size.
   void AssignTo(TBitmap& destination) const;
 
-  // Reads one BMP image from the stream's position; notifies twice.
+  // Reads one BMP image from the stream's position and moves the position past it. Notifies
+  // twice (the copy's notification and its own); a failure notifies once, raises and leaves the
+  // bitmap as it was.
   void LoadFromStream(TMemoryStream& stream);
-  // Decodes a picture file through the format registry, chosen by its extension.
+  // Decodes a picture file through the format registry, chosen by its extension, and copies it as
+  // Assign does. A failure raises and leaves the bitmap as it was, without notification.
   void LoadFromFile(const std::string& file_name);
 
   // Draws the whole bitmap onto destination scaled to dest_rect, with this bitmap's filter, mode
@@ -104,6 +111,12 @@ class TBitmap32 {
   };
 
   void ReleasePixels();
+  // Assign's frame: the copy runs inside BeginUpdate/EndUpdate and Changed follows once, also
+  // when the copy fails.
+  template <typename Copy>
+  void AssignWith(Copy&& copy);
+  void CopyGraphic(const TGraphic& source);
+  void CopyPlatformBitmap(const TBitmap& source);
 
   int width_ = 0;
   int height_ = 0;

@@ -12,6 +12,7 @@ int RunVersion(const std::vector<std::string>& args);
 int RunPack(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);
+int RunDecode(const std::vector<std::string>& args);
 
 inline constexpr std::array kCommands = {
     Command{"version", "", "Prints the version of the tool and of the program it belongs to.", RunVersion},
@@ -41,6 +42,11 @@ inline constexpr std::array kCommands = {
             "Entries whose names are not plain file names are skipped; existing files are kept unless --force.\n\n"
             "Exit status: 0 all entries written, 1 a failure, 2 usage error.",
             RunExtract},
+    Command{"decode", "IN OUT",
+            "Decodes the picture file IN exactly as the program loads a picture (by its extension) and\n"
+            "writes the 32-bit result to OUT: as PNG when OUT ends in .png, else as PAM (P7, RGB_ALPHA,\n"
+            "MAXVAL 255, rows top to bottom). On failure prints the error's text on stderr; exit 1.",
+            RunDecode},
 };
 
 // The command of the given name (every cmd_NAME.cpp asks for its own).

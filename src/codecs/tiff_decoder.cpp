@@ -1,0 +1,130 @@
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codecs/decode_limits.h"
+#include "codecs/decoders.h"
+#include "codecs/raster_image.h"
+#include "platform/error.h"
+
+namespace plv {
+
+namespace {
+
+constexpr const char* kFallback = "TIFF image is not valid";
+// The name libtiff knows the picture by; some of its texts begin with it, which is cut off.
+constexpr const char* kHandleName = "picture";
+
+// libtiff's largest single allocation for one picture (strip and tile buffers).
+constexpr tmsize_t kMaxLibraryAllocation = 256 * 1024 * 1024;
+
+struct TSource {
+  std::span<const std::uint8_t> data;
+  toff_t position = 0;
+  std::string error;  // the library's first error text
+};
+
+tmsize_t Read(thandle_t handle, void* out, tmsize_t count) {
+  auto* s = static_cast<TSource*>(handle);
+  if (count <= 0 || s->position >= s->data.size()) return 0;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), s->data.size() - s->position);
+  std::memcpy(out, s->data.data() + s->position, n);
+  s->position += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t Write(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+  auto* s = static_cast<TSource*>(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = s->position;
+  if (whence == SEEK_END) base = s->data.size();
+  if (offset > static_cast<toff_t>(-1) - base) return static_cast<toff_t>(-1);
+  s->position = base + offset;
+  return s->position;
+}
+
+int Close(thandle_t) { return 0; }
+toff_t Size(thandle_t handle) { return static_cast<TSource*>(handle)->data.size(); }
+int Map(thandle_t, void**, toff_t*) { return 0; }
+void Unmap(thandle_t, void*, toff_t) {}
+
+// Keeps the first error text as libtiff words it (without the module name, which is only the
+// library's function or our handle's name) and prints nothing.
+int OnError(TIFF*, void* user_data, const char*, const char* format, va_list args) {
+  auto* s = static_cast<TSource*>(user_data);
+  if (s->error.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    s->error = text;
+    const std::string prefix = std::string(kHandleName) + ": ";
+    if (s->error.rfind(prefix, 0) == 0) s->error.erase(0, prefix.size());
+  }
+  return 1;  // handled: the process-wide handler is not called
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+void SilenceProcessWideHandlers() {
+  static const bool silenced = [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    return true;
+  }();
+  (void)silenced;
+}
+
+[[noreturn]] void Fail(const TSource& source, const std::string& text = {}) {
+  throw Error(!text.empty() ? text : !source.error.empty() ? source.error : std::string(kFallback));
+}
+
+}  // namespace
+
+std::unique_ptr<TGraphic> DecodeTiff(std::span<const std::uint8_t> data) {
+  SilenceProcessWideHandlers();
+  TSource source{data, 0, {}};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &source);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &source);
+  // "m": no memory mapping of the client data.
+  TIFF* tif = TIFFClientOpenExt(kHandleName, "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap, options);
+  TIFFOpenOptionsFree(options);
+  if (tif == nullptr) Fail(source);
+  struct TCloser {
+    TIFF* tif;
+    ~TCloser() { TIFFClose(tif); }
+  } closer{tif};
+
+  char message[1024] = {};
+  if (TIFFRGBAImageOK(tif, message) == 0) Fail(source, message);
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  if (!PictureSizeAllowed(width, height)) {
+    Fail(source, "Picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
+  }
+
+  std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
+  if (TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 1) == 0) Fail(source);
+
+  // libtiff hands over colour premultiplied by alpha (0xAABBGGRR): that is the picture flattened
+  // against black, which is what a drawn picture shows over a new bitmap.
+  auto picture = std::make_unique<TRasterImage>(static_cast<int>(width), static_cast<int>(height));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * width;
+    TColor32* out = picture->ScanLine(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < width; ++x) {
+      out[x] = 0xFF000000u | (TIFFGetR(in[x]) << 16) | (TIFFGetG(in[x]) << 8) | TIFFGetB(in[x]);
+    }
+  }
+  return picture;
+}
+
+}  // namespace plv
