@@ -77,7 +77,9 @@ TEST(PngDecoder, TransparencyIsFlattenedAgainstTheBackgroundOrBlack) {
     const std::string file = TestData(std::string("pngsuite/") + c.name);
     const TPngImage png = DecodePngImage(ReadFile(file));
     const TColor32 background = png.background.value_or(0xFF000000u);
-    if (png.background) EXPECT_EQ(*png.background, c.background);
+    if (png.background) {
+      EXPECT_EQ(*png.background, c.background);
+    }
     const TPixels have = LoadPicture(file);
     ASSERT_EQ(have.Pixels.size(), png.pixels.size());
     for (std::size_t i = 0; i < have.Pixels.size(); ++i) {
@@ -94,7 +96,9 @@ TEST(PngDecoder, TransparencyIsFlattenedAgainstTheBackgroundOrBlack) {
   const TPixels plain = LoadPicture(TestData("pngsuite/basn6a08.png"));
   const TPngImage source = DecodePngImage(ReadFile(TestData("pngsuite/basn6a08.png")));
   for (std::size_t i = 0; i < plain.Pixels.size(); ++i) {
-    if (AlphaOf(source.pixels[i]) == 0) ASSERT_EQ(plain.Pixels[i], 0xFF000000u);
+    if (AlphaOf(source.pixels[i]) == 0) {
+      ASSERT_EQ(plain.Pixels[i], 0xFF000000u);
+    }
   }
 }
 
