@@ -5,6 +5,10 @@ set(PLV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undef
 # plv_target_defaults(<target>): warnings, and the sanitizers when the build asks for them.
 function(plv_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 warns falsely about std::string concatenation when inlined at -O2 (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PLV_SANITIZE)
     target_compile_options(${target} PRIVATE ${PLV_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${PLV_SANITIZER_FLAGS})
