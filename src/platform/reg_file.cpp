@@ -249,13 +249,14 @@ const RegKey* RegDocument::FindKey(std::string_view path) const {
 
 RegKey& RegDocument::CreateKey(std::string_view path) {
   if (RegKey* existing = FindKey(path)) return *existing;
-  // Parents first, so that the text lists a tree from its root down. The roots themselves
-  // always exist and get no section of their own.
+  // Parents first, so that the text lists a tree from its root down; a new key takes the
+  // spelling its parent already has. The roots themselves always exist and get no section.
+  std::string full(path);
   const std::size_t cut = path.rfind('\\');
   if (cut != std::string_view::npos && path.substr(0, cut).find('\\') != std::string_view::npos) {
-    CreateKey(path.substr(0, cut));
+    full = CreateKey(path.substr(0, cut)).path + std::string(path.substr(cut));
   }
-  keys.push_back(RegKey{std::string(path), {}});
+  keys.push_back(RegKey{std::move(full), {}});
   return keys.back();
 }
 
