@@ -45,9 +45,20 @@ function(plv_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${labels}"
-      ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLV_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+  set(environment
+    "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
+    "XDG_CACHE_HOME=${home}/.cache" "XDG_CONFIG_DIRS=${home}/etc-xdg" "PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data"
+    "PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "PLV_BINARY_DIR=${CMAKE_BINARY_DIR}" ${ARG_ENVIRONMENT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  # gtest_discover_tests flattens list-valued PROPERTIES (only the first variable of ENVIRONMENT
+  # would arrive), so the labels and the environment are set by a file that CTest reads after the
+  # discovered tests, each list whole in one bracket argument.
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(DEFINED ${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS [==[${labels}]==]\n"
+    "    ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
