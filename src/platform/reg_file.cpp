@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
 
 namespace plv {
 
@@ -38,25 +39,37 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// The first '"' or '\\' from pos on (find_first_of would call memchr once per character).
+std::size_t FindQuoteOrBackslash(std::string_view s, std::size_t pos) {
+  for (std::size_t i = pos; i < s.size(); ++i) {
+    if (s[i] == '"' || s[i] == '\\') return i;
+  }
+  return std::string_view::npos;
+}
+
 // Reads a quoted text at the start of s (escapes \\ and \"). On success s is left after the
 // closing quote. An unknown escape is taken literally and reported through *odd.
 std::optional<std::string> ReadQuoted(std::string_view& s, bool* odd) {
   if (s.empty() || s.front() != '"') return std::nullopt;
   std::string out;
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '"') {
-      s.remove_prefix(i + 1);
+  std::size_t i = 1;
+  while (true) {
+    const std::size_t stop = FindQuoteOrBackslash(s, i);
+    if (stop == std::string_view::npos) return std::nullopt;
+    out.append(s.data() + i, stop - i);
+    if (s[stop] == '"') {
+      s.remove_prefix(stop + 1);
       return out;
     }
-    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
-      out += s[++i];
-      continue;
+    if (stop + 1 < s.size() && (s[stop + 1] == '\\' || s[stop + 1] == '"')) {
+      out += s[stop + 1];
+      i = stop + 2;
+    } else {
+      *odd = true;
+      out += '\\';
+      i = stop + 1;
     }
-    if (c == '\\') *odd = true;
-    out += c;
   }
-  return std::nullopt;
 }
 
 // Reads comma-separated hex bytes ("01,ff,2a"), allowing blanks around them.
@@ -136,9 +149,13 @@ std::optional<RegValue> ReadValueData(std::string_view data, const std::vector<s
 
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
+  while (true) {
+    const std::size_t stop = FindQuoteOrBackslash(text, 0);
+    out.append(text.substr(0, stop));
+    if (stop == std::string_view::npos) break;
+    out += '\\';
+    out += text[stop];
+    text.remove_prefix(stop + 1);
   }
   out += '"';
 }
@@ -198,6 +215,34 @@ void AppendValue(std::string& out, const RegValue& value) {
     }
   }
   out += '\n';
+}
+
+std::string Lowered(std::string_view name) {
+  std::string lowered(name);
+  for (char& c : lowered) c = LowerAscii(c);
+  return lowered;
+}
+
+// Values named twice in a key (in any letter case) keep the first one's place and the later
+// one's content, as an import would have it. Returns whether there were any.
+bool MergeDuplicateValues(RegKey& key) {
+  if (key.values.size() < 2) return false;
+  std::unordered_map<std::string, std::size_t> first_of;
+  first_of.reserve(key.values.size());
+  std::vector<RegValue> kept;
+  kept.reserve(key.values.size());
+  for (RegValue& value : key.values) {
+    const auto [it, fresh] = first_of.try_emplace(Lowered(value.name), kept.size());
+    if (fresh) {
+      kept.push_back(std::move(value));
+    } else {
+      kept[it->second].type = value.type;
+      kept[it->second].data = std::move(value.data);
+    }
+  }
+  const bool merged = kept.size() != key.values.size();
+  key.values = std::move(kept);
+  return merged;
 }
 
 }  // namespace
@@ -311,20 +356,22 @@ RegDocument ParseRegText(std::string_view text) {
     }
     if (odd) doc.damaged = true;
     value->name = std::move(*name);
-    if (RegValue* existing = key->FindValue(value->name)) {
-      // The later line wins, as an import would have it; the file is still kept aside.
-      doc.damaged = true;
-      *existing = std::move(*value);
-    } else {
-      key->values.push_back(std::move(*value));
-    }
+    key->values.push_back(std::move(*value));
+  }
+  for (RegKey& k : doc.keys) {
+    if (MergeDuplicateValues(k)) doc.damaged = true;
   }
   return doc;
 }
 
 std::string FormatRegText(const RegDocument& document) {
   std::string out;
-  out.reserve(64 + document.keys.size() * 64);
+  std::size_t size = 64;
+  for (const RegKey& key : document.keys) {
+    size += key.path.size() + 8;
+    for (const RegValue& value : key.values) size += value.name.size() + 3 * value.data.size() + 16;
+  }
+  out.reserve(size);
   out += kRegFileHeader;
   out += '\n';
   for (const RegKey& key : document.keys) {
