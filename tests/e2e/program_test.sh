@@ -76,10 +76,14 @@ case_main_window() {
   xprop -id "$w" _NET_WM_STATE | grep -q '_NET_WM_STATE_SKIP_TASKBAR' || fail "the window would be in the taskbar"
   sleep 0.3
   import -window root "$work/shot.png"
+  local pixel
   for point in 309,211 381,279 452,347; do
-    local pixel
     pixel=$(convert "$work/shot.png" -crop "1x1+${point%,*}+${point#*,}" -depth 8 txt:- | tail -n1)
     grep -q '#000000' <<<"$pixel" || fail "not black at $point: $pixel"
+  done
+  for point in 308,211 453,347; do  # just outside: the desktop
+    pixel=$(convert "$work/shot.png" -crop "1x1+${point%,*}+${point#*,}" -depth 8 txt:- | tail -n1)
+    ! grep -q '#000000' <<<"$pixel" || fail "black outside the window at $point: $pixel"
   done
   grep -qF "\"ProgramLocation\"=\"$program\"" "$store" || fail "ProgramLocation is not $program: $(cat "$store")"
 }
