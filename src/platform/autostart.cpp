@@ -183,7 +183,8 @@ StoreResult AutostartFolder::Query(std::string_view name, std::optional<RegValue
 }
 
 StoreResult AutostartFolder::Set(const RegValue& value) const {
-  if (MakeFolders(folder_) != 0) return StoreResult::kKeyUnavailable;
+  // A folder this user may not change is a key that cannot be opened for writing.
+  if (MakeFolders(folder_) != 0 || access(folder_.c_str(), W_OK) != 0) return StoreResult::kKeyUnavailable;
   const std::string path = EntryPath(value.name);
   if (path.empty() || (value.type != regString && value.type != regExpandString)) return StoreResult::kWriteRefused;
   const std::string text = value.data.substr(0, value.data.find('\0'));
@@ -198,7 +199,7 @@ StoreResult AutostartFolder::Set(const RegValue& value) const {
 
 StoreResult AutostartFolder::Delete(std::string_view name, bool* deleted) const {
   *deleted = false;
-  if (MakeFolders(folder_) != 0) return StoreResult::kKeyUnavailable;
+  if (MakeFolders(folder_) != 0 || access(folder_.c_str(), W_OK) != 0) return StoreResult::kKeyUnavailable;
   const std::string path = EntryPath(name);
   if (path.empty()) return StoreResult::kDone;
   const EntryFields fields = ReadEntry(path);
