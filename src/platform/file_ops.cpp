@@ -24,28 +24,38 @@ int WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-int ReadWholeFile(const std::string& path, std::string* out) {
+int ReadWholeFile(const std::string& path, std::string* out, mode_t* mode) {
   out->clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st{};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
+  if (S_ISDIR(st.st_mode)) {
     close(fd);
     return EISDIR;
   }
-  if (st.st_size > 0) out->reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[16384];
+  if (mode != nullptr) *mode = st.st_mode & 07777;
+  // One byte more than the size, so that a single short read of a regular file means its end.
+  std::size_t capacity = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1;
+  std::size_t length = 0;
   int error = 0;
   while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    out->resize(capacity);
+    const ssize_t n = read(fd, out->data() + length, capacity - length);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
       break;
     }
-    if (n == 0) break;
-    out->append(buffer, static_cast<std::size_t>(n));
+    length += static_cast<std::size_t>(n);
+    if (n == 0 || (S_ISREG(st.st_mode) && length < capacity)) break;
+    if (length == capacity) capacity *= 2;
   }
+  out->resize(length);
   close(fd);
   return error;
 }

@@ -9,8 +9,8 @@ namespace plv {
 
 // Small file operations with errno results (0 on success), for the store and the autostart entries.
 
-// Reads a whole file into *out.
-int ReadWholeFile(const std::string& path, std::string* out);
+// Reads a whole file into *out; *mode (when given) receives its access rights.
+int ReadWholeFile(const std::string& path, std::string* out, mode_t* mode = nullptr);
 
 // Creates a folder and every missing folder above it.
 int MakeFolders(const std::string& path, mode_t mode = 0700);

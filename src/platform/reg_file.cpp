@@ -1,10 +1,16 @@
 #include "platform/reg_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <unordered_map>
 
 namespace plv {
+
+namespace {
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b);
 
 namespace {
 
@@ -217,32 +223,57 @@ void AppendValue(std::string& out, const RegValue& value) {
   out += '\n';
 }
 
-std::string Lowered(std::string_view name) {
-  std::string lowered(name);
-  for (char& c : lowered) c = LowerAscii(c);
-  return lowered;
+// A hash of a name that ignores ASCII letter case (FNV-1a).
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+  return h;
 }
 
 // Values named twice in a key (in any letter case) keep the first one's place and the later
-// one's content, as an import would have it. Returns whether there were any.
+// one's content, as an import would have it. Returns whether there were any. Names are compared
+// by hash first, so a key with many values costs one sort, not a comparison of every pair.
 bool MergeDuplicateValues(RegKey& key) {
-  if (key.values.size() < 2) return false;
-  std::unordered_map<std::string, std::size_t> first_of;
-  first_of.reserve(key.values.size());
+  const std::size_t n = key.values.size();
+  if (n < 2) return false;
+  std::vector<std::pair<std::uint64_t, std::size_t>> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = {NameHash(key.values[i].name), i};
+  std::sort(order.begin(), order.end());
+  std::vector<bool> dropped;
+  for (std::size_t a = 0; a < n;) {
+    std::size_t b = a + 1;
+    while (b < n && order[b].first == order[a].first) ++b;
+    // order[a .. b) share a hash; merge the equal names among them into the first in file order.
+    for (std::size_t i = a; i < b; ++i) {
+      const std::size_t first = order[i].second;
+      if (!dropped.empty() && dropped[first]) continue;
+      for (std::size_t j = i + 1; j < b; ++j) {
+        const std::size_t later = order[j].second;
+        if ((dropped.empty() || !dropped[later]) && SameName(key.values[first].name, key.values[later].name)) {
+          if (dropped.empty()) dropped.assign(n, false);
+          dropped[later] = true;
+        }
+      }
+    }
+    a = b;
+  }
+  if (dropped.empty()) return false;
+  // The last of each group of equal names gives the content; the first keeps the place.
   std::vector<RegValue> kept;
-  kept.reserve(key.values.size());
-  for (RegValue& value : key.values) {
-    const auto [it, fresh] = first_of.try_emplace(Lowered(value.name), kept.size());
-    if (fresh) {
-      kept.push_back(std::move(value));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dropped[i]) {
+      for (RegValue& k : kept) {
+        if (SameName(k.name, key.values[i].name)) {
+          k.type = key.values[i].type;
+          k.data = std::move(key.values[i].data);
+        }
+      }
     } else {
-      kept[it->second].type = value.type;
-      kept[it->second].data = std::move(value.data);
+      kept.push_back(std::move(key.values[i]));
     }
   }
-  const bool merged = kept.size() != key.values.size();
   key.values = std::move(kept);
-  return merged;
+  return true;
 }
 
 }  // namespace

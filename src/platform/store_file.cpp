@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/file_ops.h"
 
@@ -52,17 +53,11 @@ std::string WrittenPath(const std::string& path) {
   return resolved;
 }
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0) return kNewStoreMode;
-  return st.st_mode & 07777;
-}
-
 // Copies a damaged store's bytes to the first free name PATH.damaged, PATH.damaged-2, ...
-bool KeepAside(const std::string& path, const std::string& bytes) {
+bool KeepAside(const std::string& path, const std::string& bytes, mode_t mode) {
   for (int n = 1; n <= 1000; ++n) {
     const std::string aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
-    const int error = WriteNewFile(aside, bytes, ModeOf(path));
+    const int error = WriteNewFile(aside, bytes, mode);
     if (error == 0) return true;
     if (error != EEXIST) return false;
   }
@@ -80,19 +75,25 @@ std::string StoreFile::FullKeyPath(std::string_view key_path) const {
 }
 
 StoreResult StoreFile::Modify(const std::function<Change(RegDocument&)>& change) const {
-  if (path_.empty() || MakeFolders(FolderOf(path_)) != 0) return StoreResult::kKeyUnavailable;
-  ExclusiveLock lock(path_ + ".lock");
-  if (!lock.Held()) return StoreResult::kKeyUnavailable;
+  if (path_.empty()) return StoreResult::kKeyUnavailable;
+  std::optional<ExclusiveLock> lock(std::in_place, path_ + ".lock");
+  if (!lock->Held()) {
+    // The first access makes the store's folder.
+    lock.reset();
+    if (MakeFolders(FolderOf(path_)) != 0) return StoreResult::kKeyUnavailable;
+    lock.emplace(path_ + ".lock");
+    if (!lock->Held()) return StoreResult::kKeyUnavailable;
+  }
 
   const std::string target = WrittenPath(path_);
   std::string text;
-  const int read_error = ReadWholeFile(target, &text);
+  mode_t mode = kNewStoreMode;
+  const int read_error = ReadWholeFile(target, &text, &mode);
   if (read_error != 0 && read_error != ENOENT) return StoreResult::kKeyUnavailable;
   RegDocument doc = ParseRegText(text);
   if (change(doc) == Change::kNone) return StoreResult::kDone;
 
-  if (doc.damaged && !KeepAside(target, text)) return StoreResult::kWriteRefused;
-  const mode_t mode = read_error == 0 ? ModeOf(target) : kNewStoreMode;
+  if (doc.damaged && !KeepAside(target, text, mode)) return StoreResult::kWriteRefused;
   if (ReplaceFile(target, target + ".new", FormatRegText(doc), mode, sync_) != 0) return StoreResult::kWriteRefused;
   return StoreResult::kDone;
 }
