@@ -8,12 +8,6 @@ namespace plv {
 
 namespace {
 
-}  // namespace
-
-bool SameName(std::string_view a, std::string_view b);
-
-namespace {
-
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view TrimRight(std::string_view s) {
@@ -176,12 +170,6 @@ bool WritableAsQuotedText(const RegValue& value) {
   return true;
 }
 
-}  // namespace
-
-bool WritableRegName(std::string_view name) { return name.find('\n') == std::string_view::npos; }
-
-namespace {
-
 void AppendValue(std::string& out, const RegValue& value) {
   static const char kHex[] = "0123456789abcdef";
   if (value.name.empty()) {
@@ -277,6 +265,8 @@ bool MergeDuplicateValues(RegKey& key) {
 }
 
 }  // namespace
+
+bool WritableRegName(std::string_view name) { return name.find('\n') == std::string_view::npos; }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
