@@ -5,6 +5,10 @@ set(PLV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undef
 # plv_target_defaults(<target>): warnings, and the sanitizers when the build asks for them.
 function(plv_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 warns falsely about std::string concatenation when inlined at -O2 (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PLV_SANITIZE)
     target_compile_options(${target} PRIVATE ${PLV_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${PLV_SANITIZER_FLAGS})
@@ -45,7 +49,7 @@ function(plv_test name)
   # ENVIRONMENT property of discovered tests, a list loses every variable after its first.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env
-      HOME=${home} XDG_CONFIG_HOME=${home}/.config XDG_DATA_HOME=${home}/.local/share XDG_CACHE_HOME=${home}/.cache
+      HOME=${home} XDG_CONFIG_HOME=${home}/.config XDG_DATA_HOME=${home}/.local/share XDG_CACHE_HOME=${home}/.cache XDG_CONFIG_DIRS=${home}/etc-xdg
       PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR} PLV_BINARY_DIR=${CMAKE_BINARY_DIR}
       ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name}

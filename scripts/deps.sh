@@ -10,7 +10,7 @@ build_packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libzip-dev libssl-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   fonts-dejavu-core
-  xvfb openbox x11-utils imagemagick
+  xvfb openbox x11-utils x11-xserver-utils imagemagick
 )
 test_packages=(
   clang libclang-rt-14-dev

@@ -33,6 +33,9 @@ desktop_start() {
   DESKTOP_PIDS+=($!)
   _desktop_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' \
     || { echo "openbox did not start" >&2; return 1; }
+  # A desktop colour (after openbox, which paints the root black), so that a black window stands
+  # out on screenshots.
+  xsetroot -solid '#3a6ea5'
   if [ $compositor = 1 ]; then
     xcompmgr >/dev/null 2>&1 &
     DESKTOP_PIDS+=($!)

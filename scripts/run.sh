@@ -22,7 +22,13 @@ trap desktop_stop EXIT
 desktop_start 1024x768
 "$program" "$@" &
 program_pid=$!
-sleep "${PLV_RUN_SECONDS:-4}"
+# Wait for the main window (its class is "Pale Lumen Vista"), then let it run a few seconds.
+for _ in $(seq 200); do
+  xwininfo -root -tree 2>/dev/null | grep -q '("PaleLumenVista" "Pale Lumen Vista")' && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep "${PLV_RUN_SECONDS:-3}"
 shot=$PWD/build/screenshot.png
 import -window root "$shot"
 kill "$program_pid" 2>/dev/null || true

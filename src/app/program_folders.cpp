@@ -1,0 +1,61 @@
+#include "app/program_folders.h"
+
+#include "app/platform_services.h"
+#include "platform/file_ops.h"
+
+namespace plv {
+
+namespace {
+
+struct ProgramFolders {
+  std::string executable;
+  std::string title;
+  std::string app;
+  std::string app_data;
+  std::string frames;
+  std::string images;
+};
+
+ProgramFolders& Folders() {
+  static ProgramFolders folders;
+  return folders;
+}
+
+}  // namespace
+
+std::string AppTitleOf(std::string_view executable_path) {
+  const std::size_t slash = executable_path.rfind('/');
+  std::string title(slash == std::string_view::npos ? executable_path : executable_path.substr(slash + 1));
+  title = title.substr(0, title.find('.'));
+  for (std::size_t i = 1; i < title.size(); ++i) {
+    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
+  }
+  return title;
+}
+
+void SetProgramIdentity(const std::string& executable_path) {
+  ProgramFolders& f = Folders();
+  f.executable = executable_path;
+  f.title = AppTitleOf(executable_path);
+  f.app = WithTrailingBackslash(FolderOf(executable_path));
+}
+
+bool EstablishAppDataFolder() {
+  ProgramFolders& f = Folders();
+  const std::string roaming = RoamingAppDataFolder();
+  if (roaming.empty()) return false;
+  f.app_data = WithTrailingBackslash(roaming) + WithTrailingBackslash("Corvantix/Pale Lumen Vista");
+  if (MakeFolders(f.app_data.substr(0, f.app_data.size() - 1)) != 0) return false;
+  f.frames = f.app_data + "Frames/";
+  f.images = f.app_data + "Images/";
+  return true;
+}
+
+const std::string& ExecutableFile() { return Folders().executable; }
+const std::string& AppTitle() { return Folders().title; }
+const std::string& AppFolder() { return Folders().app; }
+const std::string& AppDataFolder() { return Folders().app_data; }
+const std::string& FramesFolder() { return Folders().frames; }
+const std::string& ImagesFolder() { return Folders().images; }
+
+}  // namespace plv

@@ -1,0 +1,52 @@
+#include "window/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/program_folders.h"
+
+namespace plv {
+
+namespace {
+
+MessageSink& Sink() {
+  static MessageSink sink;
+  return sink;
+}
+
+void Show(MessageKind kind, const std::string& text) {
+  const std::string caption = kind == MessageKind::kInformation ? std::string("Information") : AppTitle();
+  if (Sink()) {
+    Sink()(kind, caption, text);
+    return;
+  }
+  if (std::getenv("PLV_ECHO_MESSAGES") != nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    std::fprintf(stderr, "message box [%s]: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+  }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  const QMessageBox::Icon icon = kind == MessageKind::kError         ? QMessageBox::Critical
+                                 : kind == MessageKind::kInformation ? QMessageBox::Information
+                                                                     : QMessageBox::NoIcon;
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace
+
+std::string WithFullStop(std::string_view text) {
+  std::string result(text);
+  if (!result.empty() && static_cast<unsigned char>(result.back()) > '.') result += '.';
+  return result;
+}
+
+void ShowMessage(const std::string& text) { Show(MessageKind::kPlain, text); }
+void ShowInformation(const std::string& text) { Show(MessageKind::kInformation, text); }
+void ShowErrorMessage(const std::string& text) { Show(MessageKind::kError, WithFullStop(text)); }
+
+void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+
+}  // namespace plv
