@@ -23,16 +23,24 @@ desktop_start() {
       *x*) size=$arg ;;
     esac
   done
-  local n=$(( 90 + RANDOM % 800 ))
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display number itself and writes it to the descriptor given by -displayfd,
+  # so that desktops started side by side never share a number.
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   DESKTOP_PIDS+=($!)
-  export DISPLAY=":$n"
-  _desktop_wait 10 xdpyinfo || { echo "Xvfb did not start on :$n" >&2; return 1; }
-  openbox --sm-disable >/dev/null 2>&1 &
+  _desktop_wait 10 test -s "$number_file" || { echo "Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
+  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  rm -f "$number_file"
+  _desktop_wait 10 xdpyinfo || { echo "Xvfb did not answer on $DISPLAY" >&2; return 1; }
+  # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it manages windows, and a window
+  # mapped in between stays unmapped: wait for its start-up command, which runs once it is ready.
+  local ready_file
+  ready_file=$(mktemp -u)
+  openbox --sm-disable --startup "touch $ready_file" >/dev/null 2>&1 &
   DESKTOP_PIDS+=($!)
-  _desktop_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' \
-    || { echo "openbox did not start" >&2; return 1; }
+  _desktop_wait 10 test -e "$ready_file" || { echo "openbox did not start" >&2; return 1; }
+  rm -f "$ready_file"
   # A desktop colour (after openbox, which paints the root black), so that a black window stands
   # out on screenshots.
   xsetroot -solid '#3a6ea5'

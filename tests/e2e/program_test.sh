@@ -74,8 +74,12 @@ case_main_window() {
   grep -q 'Width: 144$' <<<"$geometry" || fail "width is not 144: $geometry"
   grep -q 'Height: 137$' <<<"$geometry" || fail "height is not 137: $geometry"
   xprop -id "$w" _NET_WM_STATE | grep -q '_NET_WM_STATE_SKIP_TASKBAR' || fail "the window would be in the taskbar"
-  sleep 0.3
-  import -window root "$work/shot.png"
+  # The window is mapped before its first paint: wait until the screen shows it.
+  shows_black_window() {
+    import -window root "$work/shot.png" &&
+      convert "$work/shot.png" -crop 1x1+309+211 -depth 8 txt:- | grep -q '#000000'
+  }
+  wait_for 10 shows_black_window || fail "the window never shows black at 309,211"
   local pixel
   for point in 309,211 381,279 452,347; do
     pixel=$(convert "$work/shot.png" -crop "1x1+${point%,*}+${point#*,}" -depth 8 txt:- | tail -n1)
