@@ -207,6 +207,49 @@ TEST(Wmf, ClipRectanglesFollowSaveAndRestore) {
   EXPECT_TRUE(c.Covered(48, 5));
 }
 
+TEST(Wmf, HatchesAndDashesLeaveTheirGapsAsTheBackgroundModeSays) {
+  const struct {
+    const char* name;
+    int bk_mode;
+    bool line;  // a dotted line along row 5 instead of a cross-hatched square
+    int covered;
+  } cases[] = {
+      {"transparent hatch", 1, false, 4 * 15},  // per 8 x 8 cell one row and one column
+      {"opaque hatch", 2, false, 16 * 16},
+      {"transparent dots", 1, true, 15},  // 3 on, 3 off over 30 pixels
+      {"opaque dots", 2, true, 30},
+  };
+  for (const auto& c : cases) {
+    TWmfBuilder w(0, 0, 100, 100, 96);
+    w.Record(0x02FC, {2, int(kBlueRef & 0xFFFF), int(kBlueRef >> 16), 4}).Select(0);  // HS_CROSS
+    w.Pen(c.line ? 2 : 5, 0, kBlueRef).Select(1);                                     // PS_DOT or PS_NULL
+    w.Record(0x0102, {c.bk_mode}).Record(0x0201, {0x00FF, 0x0000});                  // background red
+    if (c.line) w.Record(0x0214, {5, 0}).Record(0x0213, {5, 30});                   // MoveTo(0, 5), LineTo(30, 5)
+    else w.Rectangle(0, 0, 16, 16);
+    const TCoverage cov = Render(*DecodeWmf(w.Bytes()));
+    EXPECT_EQ(cov.CoveredCount(), c.covered) << c.name;
+    if (!c.line) {
+      EXPECT_EQ(cov.At(7, 3), kBlue) << c.name;
+      EXPECT_EQ(cov.At(3, 7), kBlue) << c.name;
+      EXPECT_EQ(cov.Covered(3, 3), c.bk_mode == 2) << c.name;
+    } else {
+      EXPECT_EQ(cov.At(0, 5), kBlue) << c.name;
+      EXPECT_EQ(cov.Covered(4, 5), c.bk_mode == 2) << c.name;
+    }
+  }
+}
+
+TEST(Wmf, PieRunsCounterClockwiseFromStartToEnd) {
+  auto w = BlueNoPenWmf();
+  w.Record(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});  // Pie(0, 0, 100, 100, start (100, 50), end (50, 0))
+  const TCoverage c = Render(*DecodeWmf(w.Bytes()));
+  EXPECT_TRUE(c.Covered(75, 25));
+  EXPECT_FALSE(c.Covered(25, 25));
+  EXPECT_FALSE(c.Covered(25, 75));
+  EXPECT_FALSE(c.Covered(75, 75));
+  EXPECT_EQ(c.Bounds(), (TRect{50, 0, 100, 50}));
+}
+
 TEST(Wmf, NewObjectsTakeTheLowestFreeSlot) {
   TWmfBuilder w(0, 0, 100, 100, 96);
   w.SolidBrush(0x0000FF).SolidBrush(0x00FF00);  // slots 0 and 1
@@ -416,6 +459,17 @@ TEST(Emf, MappingModesAndWorldTransformPlaceTheSameRectangle) {
     c.draw(e);
     EXPECT_EQ(ExpectCovers(Render(*DecodeEmf(e.Bytes())), {{10, 20, 30, 40}}, kBlue), "") << c.name;
   }
+}
+
+TEST(Emf, ClockwiseArcDirectionTakesTheOtherSide) {
+  auto e = BlueNoPenEmf();
+  e.Record(57, {2});  // AD_CLOCKWISE
+  e.Record(47, {0, 0, 100, 100, 100, 50, 50, 0});  // Pie from (100, 50) to (50, 0)
+  const TCoverage c = Render(*DecodeEmf(e.Bytes()));
+  EXPECT_FALSE(c.Covered(75, 25));
+  EXPECT_TRUE(c.Covered(25, 25));
+  EXPECT_TRUE(c.Covered(25, 75));
+  EXPECT_TRUE(c.Covered(75, 75));
 }
 
 TEST(Emf, PathsFillAndClip) {

@@ -1,0 +1,20 @@
+// Decodes any bytes as a WMF and, when they pass, plays the records onto a small surface.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codecs/metafile.h"
+#include "platform/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const auto picture = plv::DecodeWmf({data, size});
+    // The picture is drawn scaled into at most 256 x 256 pixels, offset so that its edges are cut.
+    const int w = std::clamp(picture->Width(), 1, 256), h = std::clamp(picture->Height(), 1, 256);
+    std::vector<plv::TColor32> pixels(static_cast<std::size_t>(w) * h, 0xFFFFFFFF);
+    picture->Draw({pixels.data(), w, h}, {-w / 8, -h / 8, w, h});
+  } catch (const plv::Error&) {
+  }
+  return 0;
+}
