@@ -7,6 +7,9 @@
 #include "codecs/metafile.h"
 #include "platform/error.h"
 
+// Fontconfig keeps the fonts it has matched for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     const auto picture = plv::DecodeEmf({data, size});
