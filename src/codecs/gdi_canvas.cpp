@@ -1,5 +1,7 @@
 #include "codecs/gdi_canvas.h"
 
+#include "codecs/scanline_fill.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -186,12 +188,8 @@ void TGdiCanvas::PutObject(std::size_t index, TGdiObject object) {
 }
 
 void TGdiCanvas::AddObject(TGdiObject object) {
-  for (auto& slot : objects_) {
-    if (!slot) {
-      slot = std::make_shared<const TGdiObject>(std::move(object));
-      return;
-    }
-  }
+  while (first_free_ < objects_.size() && objects_[first_free_]) ++first_free_;
+  if (first_free_ < objects_.size()) objects_[first_free_++] = std::make_shared<const TGdiObject>(std::move(object));
 }
 
 void TGdiCanvas::SelectObject(std::size_t index) {
@@ -249,7 +247,9 @@ void TGdiCanvas::SelectStockObject(std::uint32_t stock) {
 }
 
 void TGdiCanvas::DeleteObject(std::size_t index) {
-  if (index < objects_.size()) objects_[index].reset();
+  if (index >= objects_.size()) return;
+  objects_[index].reset();
+  first_free_ = std::min(first_free_, index);
 }
 
 std::uint8_t TGdiCanvas::FontCharSet() const { return state_.font ? state_.font->CharSet : 0; }
@@ -463,28 +463,6 @@ void TGdiCanvas::AddWork(const TDevPath& path, double margin) {
   if (x1 > x0 && y1 > y0) AddWorkArea((x1 - x0) * (y1 - y0));
 }
 
-// Sets cairo's operator for the DC's binary raster operation and adjusts the colour. The
-// bitwise operations are approximated by blend modes that agree with them on pure colours (XOR
-// with white or black, AND and OR with primaries). Returns false for R2_NOP.
-bool TGdiCanvas::ApplyRop2(TColor32& color) {
-  cairo_operator_t op = CAIRO_OPERATOR_OVER;
-  switch (state_.rop2) {
-    case 1: color = clBlack32; break;                       // R2_BLACK
-    case 2: case 3: case 4: case 5: case 8: case 10: case 12: case 14:
-      color = (~color & 0x00FFFFFF) | 0xFF000000;           // the forms of NOT pen
-      break;
-    case 6: color = clWhite32; op = CAIRO_OPERATOR_DIFFERENCE; break;  // R2_NOT
-    case 7: op = CAIRO_OPERATOR_DIFFERENCE; break;                     // R2_XORPEN
-    case 9: op = CAIRO_OPERATOR_MULTIPLY; break;                       // R2_MASKPEN
-    case 11: return false;                                             // R2_NOP
-    case 15: op = CAIRO_OPERATOR_SCREEN; break;                        // R2_MERGEPEN
-    case 16: color = clWhite32; break;                                 // R2_WHITE
-    default: break;                                                    // R2_COPYPEN
-  }
-  cairo_set_operator(cr_, op);
-  return true;
-}
-
 namespace {
 
 bool HatchBit(std::uint32_t hatch, int x, int y) {
@@ -504,6 +482,29 @@ TColor32 Premultiply(TColor32 c) {
   if (a == 255) return c;
   auto mul = [a](std::uint32_t v) { return (v * a + 127) / 255; };
   return (a << 24) | (mul(RedOf(c)) << 16) | (mul(GreenOf(c)) << 8) | mul(BlueOf(c));
+}
+
+}  // namespace
+
+namespace {
+
+// A binary raster operation on 32-bit values: R2 code r has the truth table r - 1 over the pen
+// and destination bits (P << 1 | D).
+std::uint32_t Rop2(int code, std::uint32_t p, std::uint32_t d) {
+  const int table = code - 1;
+  std::uint32_t r = 0;
+  if (table & 1) r |= ~p & ~d;
+  if (table & 2) r |= ~p & d;
+  if (table & 4) r |= p & ~d;
+  if (table & 8) r |= p & d;
+  return r;
+}
+
+std::uint32_t Straight(std::uint32_t c) {
+  const std::uint32_t a = c >> 24;
+  if (a == 255 || a == 0) return c;
+  auto div = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+  return (a << 24) | (div((c >> 16) & 0xFF) << 16) | (div((c >> 8) & 0xFF) << 8) | div(c & 0xFF);
 }
 
 }  // namespace
@@ -530,13 +531,9 @@ bool TGdiCanvas::PrepareBrush(const TGdiBrush& brush) {
   const bool patterned = (brush.Style == bsPattern || brush.Style == bsDibPattern || brush.Style == bsDibPatternPt) &&
                          brush.Pattern && !brush.Pattern->Pixels.empty();
   if (!hatched && !patterned) {
-    TColor32 color = brush.Color;
-    if (!ApplyRop2(color)) return false;
-    SetSourceColor(cr_, color);
+    SetSourceColor(cr_, brush.Color);
     return true;
   }
-  TColor32 dummy = brush.Color;
-  if (!ApplyRop2(dummy)) return false;
   const int w = hatched ? 8 : brush.Pattern->Width, h = hatched ? 8 : brush.Pattern->Height;
   cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
@@ -573,9 +570,7 @@ bool TGdiCanvas::PrepareBrush(const TGdiBrush& brush) {
 bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps) {
   opaque_gaps = false;
   if (pen.Kind() == psNull) return false;
-  TColor32 color = pen.Color;
-  if (!ApplyRop2(color)) return false;
-  SetSourceColor(cr_, color);
+  SetSourceColor(cr_, pen.Color);
 
   double width = 1;
   if (!pen.Cosmetic) width = std::clamp(std::round(pen.Width * ScaleX()), 1.0, 65536.0);
@@ -641,20 +636,120 @@ bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaq
   return true;
 }
 
+std::vector<std::vector<TPointD>> TGdiCanvas::Flatten(const TDevPath& path) const {
+  std::vector<std::vector<TPointD>> polygons;
+  auto clamp = [](TPointD p) { return TPointD{Clamp(p.X), Clamp(p.Y)}; };
+  std::size_t i = 0;
+  for (TDevPath::Op op : path.ops) {
+    switch (op) {
+      case TDevPath::opMove:
+        polygons.emplace_back().push_back(clamp(path.points[i++]));
+        break;
+      case TDevPath::opLine:
+        if (polygons.empty()) polygons.emplace_back();
+        polygons.back().push_back(clamp(path.points[i++]));
+        break;
+      case TDevPath::opCurve: {
+        if (polygons.empty() || polygons.back().empty()) polygons.emplace_back().push_back(clamp(path.points[i]));
+        const TPointD p0 = polygons.back().back(), p1 = clamp(path.points[i]), p2 = clamp(path.points[i + 1]),
+                      p3 = clamp(path.points[i + 2]);
+        i += 3;
+        // Enough segments to stay within a tenth of a pixel of the curve.
+        const double dd = std::max(std::hypot(p0.X - 2 * p1.X + p2.X, p0.Y - 2 * p1.Y + p2.Y),
+                                   std::hypot(p1.X - 2 * p2.X + p3.X, p1.Y - 2 * p2.Y + p3.Y));
+        const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd * 0.75 / 0.1))), 1, 1000);
+        for (int k = 1; k <= n; ++k) {
+          const double t = double(k) / n, u = 1 - t;
+          const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+          polygons.back().push_back({a * p0.X + b * p1.X + c * p2.X + d * p3.X, a * p0.Y + b * p1.Y + c * p2.Y + d * p3.Y});
+        }
+        break;
+      }
+      case TDevPath::opClose:
+        // The next figure starts where this one started.
+        if (!polygons.empty() && !polygons.back().empty()) {
+          const TPointD start = polygons.back().front();
+          polygons.emplace_back().push_back(start);
+        }
+        break;
+    }
+  }
+  return polygons;
+}
+
+std::vector<std::vector<std::pair<int, int>>> TGdiCanvas::ClipRows(int top, int bottom) const {
+  std::vector<std::vector<std::pair<int, int>>> rows(static_cast<std::size_t>(std::max(0, bottom - top)));
+  if (!state_.clip) return rows;
+  const int n = cairo_region_num_rectangles(state_.clip.get());
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(state_.clip.get(), i, &r);
+    for (int y = std::max(r.y, top); y < std::min(r.y + r.height, bottom); ++y)
+      rows[static_cast<std::size_t>(y - top)].push_back({r.x, r.x + r.width});
+  }
+  return rows;
+}
+
 void TGdiCanvas::FillDevPath(const TDevPath& path, const TGdiBrush* brush) {
-  if (!brush || path.Empty() || !PrepareBrush(*brush)) return;
-  ApplyClip();
-  cairo_set_fill_rule(cr_, state_.fill_mode == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  EmitPath(path, 0);
-  cairo_fill(cr_);
+  if (!brush || path.Empty() || brush->Style == bsNull || state_.rop2 == kR2Nop) return;
+  const auto polygons = Flatten(path);
+  double min_y = kCoordLimit, max_y = -kCoordLimit;
+  for (const auto& polygon : polygons)
+    for (const TPointD& p : polygon) {
+      min_y = std::min(min_y, p.Y);
+      max_y = std::max(max_y, p.Y);
+    }
+  const int top = std::clamp(static_cast<int>(std::floor(min_y)), 0, target_.Height);
+  const int bottom = std::clamp(static_cast<int>(std::ceil(max_y)) + 1, 0, target_.Height);
+  if (top >= bottom) return;
+  const auto clip = ClipRows(top, bottom);
+  const bool copy = state_.rop2 == kR2CopyPen;
+  const bool solid = brush->Style != bsHatched &&
+                     !((brush->Style == bsPattern || brush->Style == bsDibPattern || brush->Style == bsDibPatternPt) &&
+                       brush->Pattern && !brush->Pattern->Pixels.empty());
+  const bool hatch_gaps_transparent = brush->Style == bsHatched && state_.bk_mode != bkOpaque;
+  const int rop2 = state_.rop2;
+  cairo_surface_flush(target_.Surface);
+  auto paint = [&](int y, int x0, int x1) {
+    std::uint32_t* row = &PixelAt(0, y);
+    for (int x = x0; x < x1; ++x) {
+      if (hatch_gaps_transparent && !HatchBit(brush->Hatch, ((x + target_.OriginX) % 8 + 8) % 8, ((y + target_.OriginY) % 8 + 8) % 8))
+        continue;
+      const std::uint32_t p = solid ? brush->Color : BrushPixel(brush, x, y);
+      row[x] = copy ? (p | 0xFF000000u) : (Rop2(rop2, p, Straight(row[x])) | 0xFF000000u);
+    }
+  };
+  FillSpans(polygons, state_.fill_mode != pfWinding, 0, top, target_.Width, bottom, [&](int y, int x0, int x1) {
+    if (!state_.clip) {
+      paint(y, x0, x1);
+      return;
+    }
+    for (const auto& [c0, c1] : clip[static_cast<std::size_t>(y - top)]) {
+      const int a = std::max(x0, c0), b = std::min(x1, c1);
+      if (a < b) paint(y, a, b);
+    }
+  });
+  cairo_surface_mark_dirty(target_.Surface);
   AddWork(path, 0);
-  ResetCairoState();
 }
 
 void TGdiCanvas::StrokeDevPath(const TDevPath& path, double offset) {
   if (!state_.pen || path.Empty()) return;
   bool opaque_gaps = false;
-  if (!PreparePen(*state_.pen, path, opaque_gaps)) return;
+  if (state_.rop2 == kR2Nop || !PreparePen(*state_.pen, path, opaque_gaps)) return;
+  if (state_.rop2 != kR2CopyPen) {
+    if (opaque_gaps) {
+      std::vector<double> dashes(static_cast<std::size_t>(cairo_get_dash_count(cr_)));
+      double dash_offset = 0;
+      cairo_get_dash(cr_, dashes.data(), &dash_offset);
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      RasterOpStroke(path, offset, state_.bk_color);
+      cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), dash_offset);
+    }
+    RasterOpStroke(path, offset, state_.pen->Color);
+    ResetCairoState();
+    return;
+  }
   ApplyClip();
   EmitPath(path, offset);
   if (opaque_gaps) {
@@ -676,6 +771,56 @@ void TGdiCanvas::DrawShape(const TDevPath& fill, const TDevPath& stroke, double 
   }
   FillDevPath(fill, state_.brush.get());
   StrokeDevPath(stroke, stroke_offset);
+}
+
+
+// Strokes a path with a raster operation other than R2_COPYPEN: the pen's pixels come from a
+// non-antialiased mask, and each is combined bit by bit with the colour, as GDI combines them.
+void TGdiCanvas::RasterOpStroke(const TDevPath& path, double offset, TColor32 color) {
+  double x0 = kCoordLimit, y0 = kCoordLimit, x1 = -kCoordLimit, y1 = -kCoordLimit;
+  for (const TPointD& p : path.points) {
+    x0 = std::min(x0, Clamp(p.X)); x1 = std::max(x1, Clamp(p.X));
+    y0 = std::min(y0, Clamp(p.Y)); y1 = std::max(y1, Clamp(p.Y));
+  }
+  const double margin = cairo_get_line_width(cr_) * std::max(1.0, cairo_get_miter_limit(cr_)) + 2;
+  const int bx0 = std::clamp(static_cast<int>(std::floor(x0 - margin)), 0, target_.Width);
+  const int by0 = std::clamp(static_cast<int>(std::floor(y0 - margin)), 0, target_.Height);
+  const int bx1 = std::clamp(static_cast<int>(std::ceil(x1 + margin)), 0, target_.Width);
+  const int by1 = std::clamp(static_cast<int>(std::ceil(y1 + margin)), 0, target_.Height);
+  if (bx1 <= bx0 || by1 <= by0) return;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bx1 - bx0, by1 - by0);
+  cairo_t* cr = cairo_create(mask);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, -bx0, -by0);
+  cairo_set_line_width(cr, cairo_get_line_width(cr_));
+  cairo_set_line_cap(cr, cairo_get_line_cap(cr_));
+  cairo_set_line_join(cr, cairo_get_line_join(cr_));
+  cairo_set_miter_limit(cr, cairo_get_miter_limit(cr_));
+  std::vector<double> dashes(static_cast<std::size_t>(cairo_get_dash_count(cr_)));
+  double dash_offset = 0;
+  cairo_get_dash(cr_, dashes.data(), &dash_offset);
+  cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), dash_offset);
+  std::swap(cr, cr_);
+  EmitPath(path, offset);
+  std::swap(cr, cr_);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mask);
+  const unsigned char* coverage = cairo_image_surface_get_data(mask);
+  const int mask_stride = cairo_image_surface_get_stride(mask);
+  if (coverage) {
+    ForEachClipRect(bx0, by0, bx1, by1, [&](const cairo_rectangle_int_t& r) {
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const unsigned char* row = coverage + static_cast<std::ptrdiff_t>(y - by0) * mask_stride - bx0;
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          if (!row[x]) continue;
+          std::uint32_t& d = PixelAt(x, y);
+          d = Rop2(state_.rop2, color, Straight(d)) | 0xFF000000u;
+        }
+      }
+    });
+  }
+  cairo_surface_destroy(mask);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1037,42 +1182,10 @@ void TGdiCanvas::CombineClip(const TRegionPtr& region, int mode) {
 }
 
 TGdiCanvas::TRegionPtr TGdiCanvas::RasterizeToRegion(const TDevPath& path, int fill_mode) {
-  double x0 = kCoordLimit, y0 = kCoordLimit, x1 = -kCoordLimit, y1 = -kCoordLimit;
-  for (const TPointD& p : path.points) {
-    x0 = std::min(x0, Clamp(p.X)); x1 = std::max(x1, Clamp(p.X));
-    y0 = std::min(y0, Clamp(p.Y)); y1 = std::max(y1, Clamp(p.Y));
-  }
-  const int bx0 = std::clamp(static_cast<int>(std::floor(x0)), 0, target_.Width);
-  const int by0 = std::clamp(static_cast<int>(std::floor(y0)), 0, target_.Height);
-  const int bx1 = std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, target_.Width);
-  const int by1 = std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, target_.Height);
-  if (path.Empty() || bx1 <= bx0 || by1 <= by0) return WrapRegion(cairo_region_create());
-  const int w = bx1 - bx0, h = by1 - by0;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_t* cr = cairo_create(mask);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_translate(cr, -bx0, -by0);
-  std::swap(cr, cr_);
-  EmitPath(path, 0);
-  std::swap(cr, cr_);
-  cairo_set_fill_rule(cr, fill_mode == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(mask);
-  const unsigned char* data = cairo_image_surface_get_data(mask);
-  const int stride = cairo_image_surface_get_stride(mask);
   std::vector<cairo_rectangle_int_t> runs;
-  for (int y = 0; data && y < h; ++y) {
-    const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < w;) {
-      if (!row[x]) { ++x; continue; }
-      const int start = x;
-      while (x < w && row[x]) ++x;
-      runs.push_back({bx0 + start, by0 + y, x - start, 1});
-    }
-  }
-  cairo_surface_destroy(mask);
-  AddWorkArea(double(w) * h);
+  FillSpans(Flatten(path), fill_mode != pfWinding, 0, 0, target_.Width, target_.Height,
+            [&](int y, int x0, int x1) { runs.push_back({x0, y, x1 - x0, 1}); });
+  AddWork(path, 0);
   return WrapRegion(cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size())));
 }
 

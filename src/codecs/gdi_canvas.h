@@ -248,7 +248,11 @@ class TGdiCanvas {
   void EmitPath(const TDevPath& path, double offset);
   bool PrepareBrush(const TGdiBrush& brush);
   bool PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps);
-  bool ApplyRop2(TColor32& color);
+  void RasterOpStroke(const TDevPath& path, double offset, TColor32 color);
+  std::vector<std::vector<TPointD>> Flatten(const TDevPath& path) const;  // closed polygons, clamped
+  std::vector<std::vector<std::pair<int, int>>> ClipRows(int top, int bottom) const;  // clip intervals per row
+  static constexpr int kR2Nop = 11;
+  static constexpr int kR2CopyPen = 13;
   void FillDevPath(const TDevPath& path, const TGdiBrush* brush);
   void StrokeDevPath(const TDevPath& path, double offset);
   void DrawShape(const TDevPath& fill, const TDevPath& stroke, double stroke_offset);
@@ -283,6 +287,7 @@ class TGdiCanvas {
   TDcState state_;
   std::vector<TDcState> saved_;
   std::vector<std::shared_ptr<const TGdiObject>> objects_;
+  std::size_t first_free_ = 0;  // no free slot of the object table lies below this one
   std::shared_ptr<const TGdiPen> dc_pen_;
   std::shared_ptr<const TGdiBrush> dc_brush_;
 

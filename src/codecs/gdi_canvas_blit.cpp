@@ -74,6 +74,20 @@ static std::vector<int> SourceIndices(int from, int to, double p0, double p1, do
   return indices;
 }
 
+// For each destination column (or row), the range of source columns (or rows) it covers; at least
+// one.
+static std::vector<std::pair<int, int>> SourceSpans(int from, int to, double p0, double p1, double src_pos, double src_len,
+                                                    int size) {
+  std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(std::max(0, to - from)));
+  for (int i = from; i < to; ++i) {
+    const double a = src_pos + (i - p0) / (p1 - p0) * src_len, b = src_pos + (i + 1 - p0) / (p1 - p0) * src_len;
+    int lo = std::clamp(static_cast<int>(std::floor(std::min(a, b))), 0, size - 1);
+    int hi = std::clamp(static_cast<int>(std::ceil(std::max(a, b))), lo + 1, size);
+    spans[static_cast<std::size_t>(i - from)] = {lo, hi};
+  }
+  return spans;
+}
+
 void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSourceRect& src, std::uint32_t rop) {
   const std::uint8_t rop3 = static_cast<std::uint8_t>(rop >> 16);
   const bool uses_source = UsesSource(rop3);
@@ -131,6 +145,35 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
   }
 
   if (x0 == x1 || y0 == y1) return;
+  // HALFTONE shrinks a copied bitmap by averaging the source pixels under each destination pixel,
+  // as GDI does; every other mode takes the source pixel at the destination pixel's centre.
+  if (rop3 == 0xCC && state_.stretch_mode == smHalftone &&
+      (std::fabs(src.W) > std::fabs(x1 - x0) || std::fabs(src.H) > std::fabs(y1 - y0))) {
+    ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
+      const auto columns = SourceSpans(r.x, r.x + r.width, x0, x1, src.X, src.W, source->Width);
+      const auto rows = SourceSpans(r.y, r.y + r.height, y0, y1, src.Y, src.H, source->Height);
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const auto [v0, v1] = rows[y - r.y];
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          const auto [u0, u1] = columns[x - r.x];
+          std::uint64_t red = 0, green = 0, blue = 0;
+          for (int v = v0; v < v1; ++v) {
+            const TColor32* row = source->Pixels.data() + static_cast<std::size_t>(v) * source->Width;
+            for (int u = u0; u < u1; ++u) {
+              red += RedOf(row[u]);
+              green += GreenOf(row[u]);
+              blue += BlueOf(row[u]);
+            }
+          }
+          const std::uint64_t n = static_cast<std::uint64_t>(u1 - u0) * (v1 - v0);
+          PixelAt(x, y) = 0xFF000000u | static_cast<std::uint32_t>((red + n / 2) / n) << 16 |
+                          static_cast<std::uint32_t>((green + n / 2) / n) << 8 | static_cast<std::uint32_t>((blue + n / 2) / n);
+        }
+      }
+    });
+    AddWorkArea(std::fabs(src.W * src.H));
+    return;
+  }
   const TGdiBrush* brush = state_.brush.get();
   const bool uses_pattern = (((rop3 >> 4) ^ rop3) & 0x0F) != 0;
   ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {

@@ -86,6 +86,8 @@ std::u32string DecodeUtf16Text(std::span<const std::uint8_t> bytes, std::vector<
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
       used = 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
     }
     text.push_back(c);
     first_unit.push_back(i);

@@ -239,6 +239,32 @@ TEST(Wmf, HatchesAndDashesLeaveTheirGapsAsTheBackgroundModeSays) {
   }
 }
 
+TEST(Wmf, PolygonsSharingAnEdgeTakeEachPixelOnceForXorDrawing) {
+  // The XOR transparency of office programs: draw the shapes with XOR, a black mask with COPY, and
+  // the shapes with XOR again. Pixels that two shapes both took, or neither, would come out wrong.
+  // The shared diagonal runs through pixel centres, the hardest case.
+  TWmfBuilder w(0, 0, 20, 20, 96);
+  w.SolidBrush(0x0000C0).SolidBrush(0x00C000).Pen(5, 0, 0).SolidBrush(0x000000).Select(2);
+  auto shapes = [&] {
+    w.Select(0).Record(0x0324, {3, 0, 0, 10, 0, 10, 10});
+    w.Select(1).Record(0x0324, {3, 0, 0, 10, 10, 0, 10});
+  };
+  w.Record(0x0104, {7});  // R2_XORPEN
+  shapes();
+  w.Record(0x0104, {13}).Select(3).Rectangle(0, 0, 10, 10);
+  w.Record(0x0104, {7});
+  shapes();
+  const TCoverage c = Render(*DecodeWmf(w.Bytes()));
+  EXPECT_EQ(c.Bounds(), (TRect{0, 0, 10, 10}));
+  EXPECT_EQ(c.CoveredCount(), 100);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const TColor32 want = x > y ? 0xFFC00000 : x < y ? 0xFF00C000 : c.At(x, y);
+      ASSERT_EQ(c.At(x, y), want) << x << ", " << y;
+      ASSERT_TRUE(c.At(x, y) == 0xFFC00000 || c.At(x, y) == 0xFF00C000) << x << ", " << y;
+    }
+}
+
 TEST(Wmf, PieRunsCounterClockwiseFromStartToEnd) {
   auto w = BlueNoPenWmf();
   w.Record(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});  // Pie(0, 0, 100, 100, start (100, 50), end (50, 0))
@@ -587,6 +613,83 @@ TEST(Metafile, LibreOfficeDrawingsShowTheirShapesAndColours) {
     for (int y = c.text_from.Y; y < c.text_to.Y; ++y)
       for (int x = c.text_from.X; x < c.text_to.X; ++x) text_pixels += cov.Covered(x, y) && cov.At(x, y) == c.text_colour;
     EXPECT_GT(text_pixels, 40);
+  }
+}
+
+TEST(Metafile, OfficeDrawingKeepsHatchGapsOpenAndDrawsItsArrow) {
+  for (const char* file : {"office.wmf", "office.emf"}) {
+    SCOPED_TRACE(file);
+    const auto bytes = ReadFixture(file);
+    ASSERT_FALSE(bytes.empty());
+    const auto g = std::string(file).ends_with(".wmf") ? DecodeWmf(bytes) : DecodeEmf(bytes);
+    ASSERT_EQ(g->Width(), 454);
+    ASSERT_EQ(g->Height(), 302);
+    const TCoverage c = Render(*g);
+    // The cross-hatched rectangle (0.5 cm to 4.5 cm by 0.5 cm to 3.5 cm): navy lines, open gaps.
+    int lines = 0, gaps = 0;
+    for (int y = 25; y < 125; ++y)
+      for (int x = 25; x < 165; ++x) {
+        if (!c.Covered(x, y)) ++gaps;
+        else if (c.At(x, y) == 0xFF000080) ++lines;
+      }
+    EXPECT_GT(lines, 1500);
+    EXPECT_GT(gaps, 7000);
+    EXPECT_EQ(lines + gaps, 100 * 140);
+    // The dashed line ends in a filled arrow head.
+    for (int x = 320; x < 339; ++x) EXPECT_EQ(c.At(x, 170), 0xFF006000) << x;
+    EXPECT_FALSE(c.Covered(341, 170));
+    // Both lines of text.
+    int black = 0, red = 0;
+    for (int y = 195; y < 270; ++y)
+      for (int x = 19; x < 220; ++x) {
+        black += c.Covered(x, y) && c.At(x, y) == clBlack32;
+        red += c.Covered(x, y) && c.At(x, y) == 0xFF800000;
+      }
+    EXPECT_GT(black, 400);
+    EXPECT_GT(red, 200);
+  }
+}
+
+TEST(Metafile, EightBitTextFollowsTheFontsCodePage) {
+  // Byte 0x80 is the euro sign in Windows-1252 (ANSI_CHARSET) and the letter Ђ in Windows-1251
+  // (RUSSIAN_CHARSET); each must look exactly like the EMF's UTF-16 character.
+  auto wmf_text = [](int charset) {
+    TWmfBuilder w(0, 0, 100, 100, 96);
+    auto font = FontParams(-40, "DejaVu Sans");
+    font[13] = static_cast<std::uint8_t>(charset);
+    w.Raw(0x02FB, font).Select(0).Record(0x0102, {1});
+    std::vector<std::uint8_t> t;
+    PutU16(t, 1);
+    t.push_back(0x80);
+    t.push_back(0);
+    PutU16(t, 20);
+    PutU16(t, 20);
+    w.Raw(0x0521, t);
+    return Render(*DecodeWmf(w.Bytes()));
+  };
+  auto emf_text = [](char16_t ch) {
+    auto e = TEmfBuilder({0, 0, 10000, 10000}, 100, 100, 100, 100);
+    std::vector<std::uint8_t> font;
+    PutU32(font, 1);
+    for (int v : {-40, 0, 0, 0, 400}) PutU32(font, static_cast<std::uint32_t>(v));
+    for (int i = 0; i < 8; ++i) font.push_back(0);
+    for (char c : std::string("DejaVu Sans")) PutU16(font, static_cast<std::uint8_t>(c));
+    font.resize(4 + 92, 0);
+    e.Raw(82, font).Select(1).Record(18, {1});
+    std::vector<std::uint8_t> t;
+    for (int i = 0; i < 4; ++i) PutU32(t, 0);
+    PutU32(t, 1);
+    t.resize(t.size() + 8, 0);
+    const std::uint32_t off_string = 8 + 16 + 12 + 40;
+    for (std::uint32_t v : {20u, 20u, 1u, off_string, 0u, 0u, 0u, 0u, 0u, 0u}) PutU32(t, v);
+    PutU16(t, ch);
+    e.Raw(84, t);
+    return Render(*DecodeEmf(e.Bytes()));
+  };
+  for (const auto& [charset, ch] : {std::pair{0, u'\u20AC'}, {204, u'\u0402'}}) {
+    const TCoverage wmf = wmf_text(charset), emf = emf_text(ch);
+    EXPECT_GT(wmf.CoveredCount(), 100) << charset;
+    EXPECT_EQ(wmf.on_white, emf.on_white) << charset;
   }
 }
 
