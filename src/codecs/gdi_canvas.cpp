@@ -1,5 +1,6 @@
 #include "codecs/gdi_canvas.h"
 
+#include "codecs/premultiplied.h"
 #include "codecs/scanline_fill.h"
 
 #include <algorithm>
@@ -477,17 +478,6 @@ bool HatchBit(std::uint32_t hatch, int x, int y) {
   }
 }
 
-TColor32 Premultiply(TColor32 c) {
-  const std::uint32_t a = AlphaOf(c);
-  if (a == 255) return c;
-  auto mul = [a](std::uint32_t v) { return (v * a + 127) / 255; };
-  return (a << 24) | (mul(RedOf(c)) << 16) | (mul(GreenOf(c)) << 8) | mul(BlueOf(c));
-}
-
-}  // namespace
-
-namespace {
-
 // A binary raster operation on 32-bit values: R2 code r has the truth table r - 1 over the pen
 // and destination bits (P << 1 | D).
 std::uint32_t Rop2(int code, std::uint32_t p, std::uint32_t d) {
@@ -498,13 +488,6 @@ std::uint32_t Rop2(int code, std::uint32_t p, std::uint32_t d) {
   if (table & 4) r |= p & ~d;
   if (table & 8) r |= p & d;
   return r;
-}
-
-std::uint32_t Straight(std::uint32_t c) {
-  const std::uint32_t a = c >> 24;
-  if (a == 255 || a == 0) return c;
-  auto div = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
-  return (a << 24) | (div((c >> 16) & 0xFF) << 16) | (div((c >> 8) & 0xFF) << 8) | div(c & 0xFF);
 }
 
 }  // namespace
@@ -716,7 +699,7 @@ void TGdiCanvas::FillDevPath(const TDevPath& path, const TGdiBrush* brush) {
       if (hatch_gaps_transparent && !HatchBit(brush->Hatch, ((x + target_.OriginX) % 8 + 8) % 8, ((y + target_.OriginY) % 8 + 8) % 8))
         continue;
       const std::uint32_t p = solid ? brush->Color : BrushPixel(brush, x, y);
-      row[x] = copy ? (p | 0xFF000000u) : (Rop2(rop2, p, Straight(row[x])) | 0xFF000000u);
+      row[x] = copy ? (p | 0xFF000000u) : (Rop2(rop2, p, Unpremultiply(row[x])) | 0xFF000000u);
     }
   };
   FillSpans(polygons, state_.fill_mode != pfWinding, 0, top, target_.Width, bottom, [&](int y, int x0, int x1) {
@@ -773,7 +756,6 @@ void TGdiCanvas::DrawShape(const TDevPath& fill, const TDevPath& stroke, double 
   StrokeDevPath(stroke, stroke_offset);
 }
 
-
 // Strokes a path with a raster operation other than R2_COPYPEN: the pen's pixels come from a
 // non-antialiased mask, and each is combined bit by bit with the colour, as GDI combines them.
 void TGdiCanvas::RasterOpStroke(const TDevPath& path, double offset, TColor32 color) {
@@ -815,7 +797,7 @@ void TGdiCanvas::RasterOpStroke(const TDevPath& path, double offset, TColor32 co
         for (int x = r.x; x < r.x + r.width; ++x) {
           if (!row[x]) continue;
           std::uint32_t& d = PixelAt(x, y);
-          d = Rop2(state_.rop2, color, Straight(d)) | 0xFF000000u;
+          d = Rop2(state_.rop2, color, Unpremultiply(d)) | 0xFF000000u;
         }
       }
     });

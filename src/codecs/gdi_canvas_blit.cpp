@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "codecs/gdi_canvas.h"
+#include "codecs/premultiplied.h"
 
 namespace plv {
 namespace {
@@ -28,12 +29,6 @@ std::uint32_t Rop3(std::uint8_t rop, std::uint32_t p, std::uint32_t s, std::uint
 
 bool UsesSource(std::uint8_t rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
 
-std::uint32_t Unpremultiplied(std::uint32_t c) {
-  const std::uint32_t a = c >> 24;
-  if (a == 255 || a == 0) return c;
-  auto div = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
-  return (a << 24) | (div((c >> 16) & 0xFF) << 16) | (div((c >> 8) & 0xFF) << 8) | div(c & 0xFF);
-}
 
 }  // namespace
 
@@ -191,7 +186,7 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
           d = s | 0xFF000000;
         } else {
           const std::uint32_t p = uses_pattern ? BrushPixel(brush, x, y) : 0;
-          d = Rop3(rop3, p, s, Unpremultiplied(d)) | 0xFF000000;
+          d = Rop3(rop3, p, s, Unpremultiply(d)) | 0xFF000000;
         }
       }
     }

@@ -306,6 +306,24 @@ TEST(Wmf, StretchedBitmapKeepsItsRowsTopToBottom) {
   EXPECT_EQ(c.At(49, 49), 0xFFFFFF00);
 }
 
+TEST(Wmf, HalftoneAveragesWhatItShrinks) {
+  // A 4 x 2 bitmap of black and white columns onto 2 x 1 pixels: nearest takes one column,
+  // HALFTONE the mean of each 2 x 2 block.
+  const auto dib = Dib24(4, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF});
+  for (int mode : {3, 4}) {  // COLORONCOLOR, HALFTONE
+    TWmfBuilder w(0, 0, 10, 10, 96);
+    w.Record(0x0107, {mode});
+    w.Raw(0x0F43, StretchDibParams(0x00CC0020, 4, 2, 0, 0, 2, 1, dib));
+    const TCoverage c = Render(*DecodeWmf(w.Bytes()));
+    const TColor32 want = mode == 4 ? 0xFF808080 : c.At(0, 0);
+    EXPECT_EQ(c.At(0, 0), want) << mode;
+    EXPECT_EQ(c.At(1, 0), want) << mode;
+    if (mode == 3) {
+      EXPECT_TRUE(c.At(0, 0) == clBlack32 || c.At(0, 0) == clWhite32);
+    }
+  }
+}
+
 TEST(Wmf, MaskedBitmapLeavesItsTransparentPartUncovered) {
   // The classic transparent blit: AND with a mask (white where transparent), then OR the image
   // (black where transparent).
