@@ -82,7 +82,9 @@ void TGdiCanvas::TextOut(TPointD ref, std::uint32_t options, const TRectD* rect,
     FillDevPath(fill, &background);
     state_.rop2 = saved_rop2;
   }
-  if (text.empty()) return;
+  // Glyph indices belong to the font the metafile was made with, which is not here: drawing them
+  // with another face would show wrong letters, so such text is left out.
+  if (text.empty() || (options & etoGlyphIndex)) return;
 
   const bool update_cp = (state_.text_align & taUpdateCp) != 0;
   if (update_cp) ref = state_.current;

@@ -186,10 +186,10 @@ class TWmfPlayer {
   }
 
   void Blit(const TBlitRect& dest, std::span<const std::uint8_t> dib, const TSourceRect& src, std::uint32_t rop,
-            bool from_bottom) {
+            bool from_bottom, TDibColors colors = TDibColors::Rgb) {
     std::optional<TDib> image;
     if (!dib.empty()) {
-      image = DecodePackedDib(dib, TDibColors::Rgb, canvas_.DibBudget());
+      image = DecodePackedDib(dib, colors, canvas_.DibBudget());
       if (!image) return;
     }
     TSourceRect s = src;
@@ -384,20 +384,20 @@ class TWmfPlayer {
       }
       case 0x0F43: {  // STRETCHDIB
         const std::uint32_t rop = r.U32();
-        r.U16();  // colour usage
+        const auto colors = r.U16() == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
         const double hs = r.I16(), ws = r.I16(), ys = r.I16(), xs = r.I16();
         const double h = r.I16(), w = r.I16(), yd = r.I16(), xd = r.I16();
         if (!r.Ok()) break;
-        Blit({xd, yd, w, h}, r.Take(r.Remaining()), {xs, ys, ws, hs}, rop, true);
+        Blit({xd, yd, w, h}, r.Take(r.Remaining()), {xs, ys, ws, hs}, rop, true, colors);
         break;
       }
       case 0x0D33: {  // SETDIBTODEV
-        r.U16();  // colour usage
+        const auto colors = r.U16() == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
         r.U16();  // scan count
         r.U16();  // start scan
         const double ys = r.I16(), xs = r.I16(), h = r.I16(), w = r.I16(), yd = r.I16(), xd = r.I16();
         if (!r.Ok()) break;
-        Blit({xd, yd, w, h}, r.Take(r.Remaining()), {xs, ys, w, h}, kSrcCopy, true);
+        Blit({xd, yd, w, h}, r.Take(r.Remaining()), {xs, ys, w, h}, kSrcCopy, true, colors);
         break;
       }
       default: break;  // escapes, palettes, flood fills and the rest change nothing we draw

@@ -172,6 +172,20 @@ TEST(Wmf, DrawScalesTheBoundingBoxOntoTheDestination) {
   EXPECT_EQ(ExpectCovers(Render(*g, 50, 50, {-5, 15, 195, 215}), {{15, 55, 50, 50}}, kBlue), "");
 }
 
+TEST(Wmf, LargeDestinationsAreDrawnInSeamlessTiles) {
+  // 3000 pixels wide: two tiles side by side; the shapes cross the seam at x 2048.
+  TWmfBuilder w(0, 0, 3000, 10, 96);
+  w.SolidBrush(kBlueRef).Select(0).Pen(5, 0, 0).Select(1).Rectangle(2000, 2, 2100, 8);
+  w.Record(0x0324, {3, 2040, 0, 2060, 0, 2050, 2});  // a small triangle on the seam
+  const auto g = DecodeWmf(w.Bytes());
+  ASSERT_EQ(g->Width(), 3000);
+  const TCoverage c = Render(*g);
+  EXPECT_EQ(c.Bounds(), (TRect{2000, 0, 2100, 8}));
+  for (int x = 2000; x < 2100; ++x)
+    for (int y = 2; y < 8; ++y) ASSERT_EQ(c.At(x, y), kBlue) << x << ", " << y;
+  EXPECT_TRUE(c.Covered(2047, 0) && c.Covered(2048, 0));
+}
+
 TEST(Wmf, PixelsNotDrawnKeepTheirExactValues) {
   const auto g = DecodeWmf(BlueNoPenWmf().Rectangle(10, 20, 30, 40).Bytes());
   std::vector<TColor32> pixels(100 * 100, 0x12345678);  // not opaque, not premultiplied
