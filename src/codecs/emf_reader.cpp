@@ -73,31 +73,6 @@ std::int64_t FramePixels(std::int64_t hundredths_of_mm, std::int32_t device, std
   return MulDiv(hundredths_of_mm, device, std::int64_t{millimeters} * 100);
 }
 
-std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes) {
-  std::vector<std::size_t> first;
-  const std::u32string text = DecodeUtf16Text(bytes, first);
-  std::string out;
-  for (char32_t c : text) {
-    if (c == 0) break;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 TRectD ReadRect(TMetafileBytes& r) {
   const double left = r.I32(), top = r.I32(), right = r.I32(), bottom = r.I32();
   return {left, top, right, bottom};
@@ -216,7 +191,8 @@ class TEmfPlayer {
     f.StrikeOut = r.U8() != 0;
     f.CharSet = r.U8();
     r.Skip(4);
-    f.Face = Utf16ToUtf8(r.Take(std::min<std::size_t>(64, r.Remaining())));
+    std::vector<std::size_t> first;
+    f.Face = ToUtf8(DecodeUtf16Text(r.Take(std::min<std::size_t>(64, r.Remaining())), first));
     return f;
   }
 

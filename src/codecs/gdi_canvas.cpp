@@ -10,15 +10,6 @@
 namespace plv {
 namespace {
 
-// Tile coordinates are clamped to this range before cairo sees them: its fixed-point rasteriser
-// holds about +-8 million, and nothing beyond a few thousand pixels of the tile is visible.
-constexpr double kCoordLimit = 1 << 21;
-
-double Clamp(double v) {
-  if (std::isnan(v)) return 0;
-  return std::clamp(v, -kCoordLimit, kCoordLimit);
-}
-
 void SetSourceColor(cairo_t* cr, TColor32 c) {
   cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
 }
@@ -33,9 +24,6 @@ bool Finite(const cairo_matrix_t& m) {
 TRectD Normalized(const TRectD& r) {
   return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
-
-// Rounds a tile coordinate to the pixel edge that a non-antialiased fill of it would use.
-int EdgeOf(double v) { return static_cast<int>(std::floor(Clamp(v) + 0.5)); }
 
 constexpr double kKappa = 0.5522847498307936;  // quarter-circle Bezier handle length
 
@@ -431,17 +419,17 @@ void TGdiCanvas::EmitPath(const TDevPath& path, double offset) {
   for (TDevPath::Op op : path.ops) {
     switch (op) {
       case TDevPath::opMove:
-        cairo_move_to(cr_, Clamp(path.points[i].X + offset), Clamp(path.points[i].Y + offset));
+        cairo_move_to(cr_, ClampCoord(path.points[i].X + offset), ClampCoord(path.points[i].Y + offset));
         ++i;
         break;
       case TDevPath::opLine:
-        cairo_line_to(cr_, Clamp(path.points[i].X + offset), Clamp(path.points[i].Y + offset));
+        cairo_line_to(cr_, ClampCoord(path.points[i].X + offset), ClampCoord(path.points[i].Y + offset));
         ++i;
         break;
       case TDevPath::opCurve:
-        cairo_curve_to(cr_, Clamp(path.points[i].X + offset), Clamp(path.points[i].Y + offset),
-                       Clamp(path.points[i + 1].X + offset), Clamp(path.points[i + 1].Y + offset),
-                       Clamp(path.points[i + 2].X + offset), Clamp(path.points[i + 2].Y + offset));
+        cairo_curve_to(cr_, ClampCoord(path.points[i].X + offset), ClampCoord(path.points[i].Y + offset),
+                       ClampCoord(path.points[i + 1].X + offset), ClampCoord(path.points[i + 1].Y + offset),
+                       ClampCoord(path.points[i + 2].X + offset), ClampCoord(path.points[i + 2].Y + offset));
         i += 3;
         break;
       case TDevPath::opClose:
@@ -453,13 +441,9 @@ void TGdiCanvas::EmitPath(const TDevPath& path, double offset) {
 
 void TGdiCanvas::AddWork(const TDevPath& path, double margin) {
   if (path.points.empty()) return;
-  double x0 = kCoordLimit, y0 = kCoordLimit, x1 = -kCoordLimit, y1 = -kCoordLimit;
-  for (const TPointD& p : path.points) {
-    x0 = std::min(x0, Clamp(p.X)); x1 = std::max(x1, Clamp(p.X));
-    y0 = std::min(y0, Clamp(p.Y)); y1 = std::max(y1, Clamp(p.Y));
-  }
-  x0 = std::max(x0 - margin, 0.0); y0 = std::max(y0 - margin, 0.0);
-  x1 = std::min(x1 + margin, double(target_.Width)); y1 = std::min(y1 + margin, double(target_.Height));
+  const TDevPath::TBounds b = path.Bounds();
+  const double x0 = std::max(b.x0 - margin, 0.0), y0 = std::max(b.y0 - margin, 0.0);
+  const double x1 = std::min(b.x1 + margin, double(target_.Width)), y1 = std::min(b.y1 + margin, double(target_.Height));
   work_ += 64 + static_cast<std::int64_t>(path.points.size());  // the cost of the path itself
   if (x1 > x0 && y1 > y0) AddWorkArea((x1 - x0) * (y1 - y0));
 }
@@ -609,7 +593,7 @@ bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaq
     // Dashing costs one segment per dash: a pattern far finer than the path is long draws solid.
     double length = 0;
     for (std::size_t i = 1; i < path.points.size(); ++i)
-      length += std::hypot(Clamp(path.points[i].X) - Clamp(path.points[i - 1].X), Clamp(path.points[i].Y) - Clamp(path.points[i - 1].Y));
+      length += std::hypot(ClampCoord(path.points[i].X) - ClampCoord(path.points[i - 1].X), ClampCoord(path.points[i].Y) - ClampCoord(path.points[i - 1].Y));
     if (length / period * dashes.size() > 200000) dashes.clear();
   } else {
     dashes.clear();
@@ -621,7 +605,7 @@ bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaq
 
 std::vector<std::vector<TPointD>> TGdiCanvas::Flatten(const TDevPath& path) const {
   std::vector<std::vector<TPointD>> polygons;
-  auto clamp = [](TPointD p) { return TPointD{Clamp(p.X), Clamp(p.Y)}; };
+  auto clamp = [](TPointD p) { return TPointD{ClampCoord(p.X), ClampCoord(p.Y)}; };
   std::size_t i = 0;
   for (TDevPath::Op op : path.ops) {
     switch (op) {
@@ -675,16 +659,11 @@ std::vector<std::vector<std::pair<int, int>>> TGdiCanvas::ClipRows(int top, int 
 
 void TGdiCanvas::FillDevPath(const TDevPath& path, const TGdiBrush* brush) {
   if (!brush || path.Empty() || brush->Style == bsNull || state_.rop2 == kR2Nop) return;
-  const auto polygons = Flatten(path);
-  double min_y = kCoordLimit, max_y = -kCoordLimit;
-  for (const auto& polygon : polygons)
-    for (const TPointD& p : polygon) {
-      min_y = std::min(min_y, p.Y);
-      max_y = std::max(max_y, p.Y);
-    }
-  const int top = std::clamp(static_cast<int>(std::floor(min_y)), 0, target_.Height);
-  const int bottom = std::clamp(static_cast<int>(std::ceil(max_y)) + 1, 0, target_.Height);
+  const TDevPath::TBounds bounds = path.Bounds();
+  const int top = std::clamp(PixelEdge(bounds.y0), 0, target_.Height);
+  const int bottom = std::clamp(PixelEdge(bounds.y1), 0, target_.Height);
   if (top >= bottom) return;
+  const auto polygons = Flatten(path);
   const auto clip = ClipRows(top, bottom);
   const bool copy = state_.rop2 == kR2CopyPen;
   const bool solid = brush->Style != bsHatched &&
@@ -759,16 +738,12 @@ void TGdiCanvas::DrawShape(const TDevPath& fill, const TDevPath& stroke, double 
 // Strokes a path with a raster operation other than R2_COPYPEN: the pen's pixels come from a
 // non-antialiased mask, and each is combined bit by bit with the colour, as GDI combines them.
 void TGdiCanvas::RasterOpStroke(const TDevPath& path, double offset, TColor32 color) {
-  double x0 = kCoordLimit, y0 = kCoordLimit, x1 = -kCoordLimit, y1 = -kCoordLimit;
-  for (const TPointD& p : path.points) {
-    x0 = std::min(x0, Clamp(p.X)); x1 = std::max(x1, Clamp(p.X));
-    y0 = std::min(y0, Clamp(p.Y)); y1 = std::max(y1, Clamp(p.Y));
-  }
-  const double margin = cairo_get_line_width(cr_) * std::max(1.0, cairo_get_miter_limit(cr_)) + 2;
-  const int bx0 = std::clamp(static_cast<int>(std::floor(x0 - margin)), 0, target_.Width);
-  const int by0 = std::clamp(static_cast<int>(std::floor(y0 - margin)), 0, target_.Height);
-  const int bx1 = std::clamp(static_cast<int>(std::ceil(x1 + margin)), 0, target_.Width);
-  const int by1 = std::clamp(static_cast<int>(std::ceil(y1 + margin)), 0, target_.Height);
+  const TDevPath::TBounds b = path.Bounds();
+  const double margin = cairo_get_line_width(cr_) * std::max(1.0, cairo_get_miter_limit(cr_)) + 2 + offset;
+  const int bx0 = std::clamp(static_cast<int>(std::floor(b.x0 - margin)), 0, target_.Width);
+  const int by0 = std::clamp(static_cast<int>(std::floor(b.y0 - margin)), 0, target_.Height);
+  const int bx1 = std::clamp(static_cast<int>(std::ceil(b.x1 + margin)), 0, target_.Width);
+  const int by1 = std::clamp(static_cast<int>(std::ceil(b.y1 + margin)), 0, target_.Height);
   if (bx1 <= bx0 || by1 <= by0) return;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bx1 - bx0, by1 - by0);
   cairo_t* cr = cairo_create(mask);
@@ -1015,7 +990,7 @@ void TGdiCanvas::AngleArc(TPointD centre, double radius, double start_degrees, d
 
 void TGdiCanvas::SetPixel(TPointD p, TColor32 color) {
   const TPointD t = ToTile(p);
-  const double x = std::floor(Clamp(t.X)), y = std::floor(Clamp(t.Y));
+  const double x = std::floor(ClampCoord(t.X)), y = std::floor(ClampCoord(t.Y));
   ForEachClipRect(x, y, x + 1, y + 1, [&](const cairo_rectangle_int_t& r) { PixelAt(r.x, r.y) = color | 0xFF000000; });
 }
 
@@ -1136,11 +1111,11 @@ TGdiCanvas::TRegionPtr TGdiCanvas::RectsToRegion(std::span<const TRectD> rects, 
     double x0 = kCoordLimit, y0 = kCoordLimit, x1 = -kCoordLimit, y1 = -kCoordLimit;
     for (int i = 0; i < 4; ++i) {
       cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-      x0 = std::min(x0, Clamp(xs[i])); x1 = std::max(x1, Clamp(xs[i]));
-      y0 = std::min(y0, Clamp(ys[i])); y1 = std::max(y1, Clamp(ys[i]));
+      x0 = std::min(x0, ClampCoord(xs[i])); x1 = std::max(x1, ClampCoord(xs[i]));
+      y0 = std::min(y0, ClampCoord(ys[i])); y1 = std::max(y1, ClampCoord(ys[i]));
     }
-    const int l = std::clamp(EdgeOf(x0), -1, target_.Width + 1), t = std::clamp(EdgeOf(y0), -1, target_.Height + 1);
-    const int rr = std::clamp(EdgeOf(x1), -1, target_.Width + 1), b = std::clamp(EdgeOf(y1), -1, target_.Height + 1);
+    const int l = std::clamp(PixelEdge(x0), -1, target_.Width + 1), t = std::clamp(PixelEdge(y0), -1, target_.Height + 1);
+    const int rr = std::clamp(PixelEdge(x1), -1, target_.Width + 1), b = std::clamp(PixelEdge(y1), -1, target_.Height + 1);
     if (rr > l && b > t) ints.push_back({l, t, rr - l, b - t});
   }
   return WrapRegion(cairo_region_create_rectangles(ints.data(), static_cast<int>(ints.size())));
@@ -1187,7 +1162,7 @@ void TGdiCanvas::OffsetClipRegion(TPointD offset) {
   double dx = offset.X, dy = offset.Y;
   cairo_matrix_transform_distance(&m, &dx, &dy);
   TRegionPtr moved = CurrentClip();
-  cairo_region_translate(moved.get(), EdgeOf(dx), EdgeOf(dy));
+  cairo_region_translate(moved.get(), PixelEdge(dx), PixelEdge(dy));
   SetClip(std::move(moved));
 }
 

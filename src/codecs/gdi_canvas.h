@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +22,19 @@ struct TPointD {
   double X = 0;
   double Y = 0;
 };
+
+// Tile coordinates are clamped to this range before they are drawn: cairo's fixed-point
+// rasteriser holds about +-8 million, and nothing a few thousand pixels off the tile shows.
+constexpr double kCoordLimit = 1 << 21;
+
+inline double ClampCoord(double v) {
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, -kCoordLimit, kCoordLimit);
+}
+
+// The first pixel whose centre lies at or after v: where a filled area that starts (or ends) at v
+// starts (or ends).
+inline int PixelEdge(double v) { return static_cast<int>(std::ceil(ClampCoord(v) - 0.5)); }
 
 // Where one playback draws: a tile of the destination, as a premultiplied ARGB32 cairo surface.
 struct TCanvasTarget {
@@ -201,6 +216,18 @@ class TGdiCanvas {
     bool Empty() const { return ops.empty(); }
     void Clear() { ops.clear(); points.clear(); }
     void Append(const TDevPath& other);
+    // The box around all points (curves stay inside their control points), clamped.
+    struct TBounds {
+      double x0 = kCoordLimit, y0 = kCoordLimit, x1 = -kCoordLimit, y1 = -kCoordLimit;
+    };
+    TBounds Bounds() const {
+      TBounds b;
+      for (const TPointD& p : points) {
+        b.x0 = std::min(b.x0, ClampCoord(p.X)); b.x1 = std::max(b.x1, ClampCoord(p.X));
+        b.y0 = std::min(b.y0, ClampCoord(p.Y)); b.y1 = std::max(b.y1, ClampCoord(p.Y));
+      }
+      return b;
+    }
   };
 
   using TRegionPtr = std::shared_ptr<cairo_region_t>;

@@ -9,15 +9,6 @@
 namespace plv {
 namespace {
 
-constexpr double kCoordLimit = 1 << 21;
-
-double Clamp(double v) {
-  if (std::isnan(v)) return 0;
-  return std::clamp(v, -kCoordLimit, kCoordLimit);
-}
-
-int EdgeOf(double v) { return static_cast<int>(std::floor(Clamp(v) + 0.5)); }
-
 // A ternary raster operation on 32-bit values: bit i of the operation code is the result for the
 // pattern, source and destination bits (P << 2 | S << 1 | D) = i.
 std::uint32_t Rop3(std::uint8_t rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
@@ -34,10 +25,10 @@ bool UsesSource(std::uint8_t rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
 
 void TGdiCanvas::ForEachClipRect(double x0, double y0, double x1, double y1,
                                  const std::function<void(const cairo_rectangle_int_t&)>& fn) {
-  const int l = std::clamp(EdgeOf(std::min(x0, x1)), 0, target_.Width);
-  const int r = std::clamp(EdgeOf(std::max(x0, x1)), 0, target_.Width);
-  const int t = std::clamp(EdgeOf(std::min(y0, y1)), 0, target_.Height);
-  const int b = std::clamp(EdgeOf(std::max(y0, y1)), 0, target_.Height);
+  const int l = std::clamp(PixelEdge(std::min(x0, x1)), 0, target_.Width);
+  const int r = std::clamp(PixelEdge(std::max(x0, x1)), 0, target_.Width);
+  const int t = std::clamp(PixelEdge(std::min(y0, y1)), 0, target_.Height);
+  const int b = std::clamp(PixelEdge(std::max(y0, y1)), 0, target_.Height);
   if (r <= l || b <= t) return;
   cairo_surface_flush(target_.Surface);
   const cairo_rectangle_int_t bounds{l, t, r - l, b - t};

@@ -6,36 +6,10 @@
 #include <numbers>
 
 #include "codecs/gdi_canvas.h"
+#include "codecs/metafile_text.h"
 
 namespace plv {
 namespace {
-
-constexpr double kCoordLimit = 1 << 21;
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Lone surrogates and values beyond Unicode show as the replacement character.
-char32_t Printable(char32_t c) {
-  if (c >= 0xD800 && c <= 0xDFFF) return 0xFFFD;
-  if (c > 0x10FFFF) return 0xFFFD;
-  return c;
-}
 
 struct TScaledFont {
   cairo_scaled_font_t* font = nullptr;
@@ -150,8 +124,8 @@ void TGdiCanvas::TextOut(TPointD ref, std::uint32_t options, const TRectD* rect,
   advances.reserve(text.size());
   std::string utf8;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    utf8.clear();
-    AppendUtf8(utf8, Printable(text[i]));
+    // A NUL is a character here, not the end of the text.
+    utf8 = text[i] == 0 ? std::string(1, '\0') : ToUtf8(text.substr(i, 1));
     cairo_glyph_t* list = nullptr;
     int count = 0;
     double advance = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plv {
@@ -17,5 +18,8 @@ std::u32string DecodeCharSetText(std::span<const std::uint8_t> bytes, std::uint8
 
 // Decodes UTF-16LE text; first_unit receives each character's first code unit.
 std::u32string DecodeUtf16Text(std::span<const std::uint8_t> bytes, std::vector<std::size_t>& first_unit);
+
+// UTF-8 of the characters up to the first NUL; surrogates and values beyond Unicode become U+FFFD.
+std::string ToUtf8(std::u32string_view text);
 
 }  // namespace plv

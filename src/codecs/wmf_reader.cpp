@@ -93,20 +93,6 @@ std::vector<TPointD> ReadPoints(TMetafileBytes& r, std::size_t count) {
   return points;
 }
 
-std::string Latin1ToUtf8(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    if (b == 0) break;
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
-  return out;
-}
-
 TGdiFont ReadFont(TMetafileBytes& r) {
   TGdiFont f;
   f.Height = r.I16();
@@ -119,7 +105,8 @@ TGdiFont ReadFont(TMetafileBytes& r) {
   f.StrikeOut = r.U8() != 0;
   f.CharSet = r.U8();
   r.Skip(4);  // precisions, quality, pitch and family
-  f.Face = Latin1ToUtf8(r.Take(std::min<std::size_t>(32, r.Remaining())));
+  std::vector<std::size_t> first;
+  f.Face = ToUtf8(DecodeCharSetText(r.Take(std::min<std::size_t>(32, r.Remaining())), f.CharSet, first));
   return f;
 }
 
