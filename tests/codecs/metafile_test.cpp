@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -85,8 +84,7 @@ std::string ErrorOf(auto&& decode) {
 }
 
 std::vector<std::uint8_t> ReadFixture(const std::string& name) {
-  const char* root = std::getenv("PLV_SOURCE_DIR");
-  std::ifstream f(std::string(root ? root : ".") + "/tests/codecs/metafile/" + name, std::ios::binary);
+  std::ifstream f(std::string(PLV_METAFILE_FIXTURES) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
