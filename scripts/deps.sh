@@ -9,7 +9,7 @@ build_packages=(
   qt6-base-dev libx11-dev libxext-dev libxcb1-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libzip-dev libssl-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   xvfb openbox x11-utils x11-xserver-utils imagemagick
 )
 test_packages=(
