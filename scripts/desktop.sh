@@ -14,6 +14,11 @@ _desktop_wait() {  # _desktop_wait SECONDS COMMAND...
   done
 }
 
+# True when Xvfb process $2 holds display $1 and answers there.
+_desktop_owns_display() {
+  [ "$(cat "/tmp/.X$1-lock" 2>/dev/null | tr -d ' ')" = "$2" ] && xdpyinfo -display ":$1" >/dev/null 2>&1
+}
+
 desktop_start() {
   local size=1024x768 compositor=0 tray=0 arg
   for arg in "$@"; do
@@ -23,16 +28,31 @@ desktop_start() {
       *x*) size=$arg ;;
     esac
   done
-  # Xvfb picks a free display number itself and writes it to the descriptor given by -displayfd,
-  # so that desktops started side by side never share a number.
-  local number_file
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-  DESKTOP_PIDS+=($!)
-  _desktop_wait 10 test -s "$number_file" || { echo "Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
-  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
-  rm -f "$number_file"
-  _desktop_wait 10 xdpyinfo || { echo "Xvfb did not answer on $DISPLAY" >&2; return 1; }
+  # Display numbers are shared by every network namespace of the machine (the socket file and the
+  # lock file live in /tmp), and two servers started side by side may both claim one. A server owns
+  # its display only when the lock file names its own process: otherwise try another number.
+  local n pid attempt deadline
+  unset DISPLAY
+  for attempt in $(seq 1 20); do
+    n=$(( 100 + RANDOM % 800 ))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    deadline=$((SECONDS + 10))
+    until _desktop_owns_display "$n" "$pid"; do
+      # A server that lost the display to another one ends at once.
+      kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ] || break
+      sleep 0.05
+    done
+    if _desktop_owns_display "$n" "$pid"; then
+      DESKTOP_PIDS+=("$pid")
+      export DISPLAY=":$n"
+      break
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -n "${DISPLAY:-}" ] || { echo "Xvfb did not start" >&2; return 1; }
   # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it manages windows, and a window
   # mapped in between stays unmapped: wait for its start-up command, which runs once it is ready.
   local ready_file
