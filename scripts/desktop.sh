@@ -14,6 +14,26 @@ _desktop_wait() {  # _desktop_wait SECONDS COMMAND...
   done
 }
 
+# A display number of our own, kept in DESKTOP_NUMBER. Xvfb's own choice (-displayfd) looks only
+# at its sockets, and the end-to-end cases each run in a network namespace of their own, where the
+# other desktops' sockets are not seen: two of them took the same number and their clients met
+# the wrong server. A lock held for the desktop's life reserves the number among our desktops;
+# numbers that an X server outside uses are skipped.
+_desktop_reserve_number() {
+  local n fd
+  for n in $(seq 20 400); do
+    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
+    exec {fd}>>"/tmp/.plv-desktop-$n.lock" || continue
+    if flock -n "$fd"; then
+      DESKTOP_LOCK_FD=$fd
+      DESKTOP_NUMBER=$n
+      return 0
+    fi
+    exec {fd}>&-
+  done
+  return 1
+}
+
 desktop_start() {
   local size=1024x768 compositor=0 tray=0 arg
   for arg in "$@"; do
@@ -23,15 +43,10 @@ desktop_start() {
       *x*) size=$arg ;;
     esac
   done
-  # Xvfb picks a free display number itself and writes it to the descriptor given by -displayfd,
-  # so that desktops started side by side never share a number.
-  local number_file
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  _desktop_reserve_number || { echo "no free display number" >&2; return 1; }
+  export DISPLAY=":$DESKTOP_NUMBER"
+  Xvfb "$DISPLAY" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   DESKTOP_PIDS+=($!)
-  _desktop_wait 10 test -s "$number_file" || { echo "Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
-  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
-  rm -f "$number_file"
   _desktop_wait 10 xdpyinfo || { echo "Xvfb did not answer on $DISPLAY" >&2; return 1; }
   # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it manages windows, and a window
   # mapped in between stays unmapped: wait for its start-up command, which runs once it is ready.
@@ -61,4 +76,8 @@ desktop_stop() {
   for pid in "${DESKTOP_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${DESKTOP_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   DESKTOP_PIDS=()
+  if [ -n "${DESKTOP_LOCK_FD:-}" ]; then
+    exec {DESKTOP_LOCK_FD}>&-
+    DESKTOP_LOCK_FD=
+  fi
 }
