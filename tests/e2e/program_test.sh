@@ -208,6 +208,25 @@ case_frame_menu() {
   expect_shape heart
 }
 
+# A stored position that is not a number: the central error handler shows the conversion error,
+# the start-up ends there and no frame is loaded.
+case_bad_position() {
+  install_frames Porthole
+  mkdir -p "$(dirname "$store")"
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n"Q"="abc"\r\n' >"$store"
+  start a PLV_ECHO_MESSAGES=1
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
+  grep -qF "message box [Palelumenvista]: 'abc' is not a valid integer value." "$work/a.err" ||
+    fail "the box does not say what it should: $(cat "$work/a.err")"
+  local box
+  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
+  xdotool windowactivate "$box" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
+  [ -z "$(setting U)" ] || fail "a frame was loaded: U is '$(setting U)'"
+}
+
 # An outline of noise: a shape of tens of thousands of rectangles still arrives whole.
 case_noisy_outline() {
   mkdir -p "$work/noisy"
