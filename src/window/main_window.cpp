@@ -132,11 +132,9 @@ void TfrmMain::FormCreate() {
     RestoreWindowPosition();
 
     //  6. the frame to show: "U", or the one just installed;
+    //     (unless the copy failed or the scan deleted the copied package);
     std::string frame_name = ReadRegString(SettingsKey, "U");
-    if (install.Requested) {
-      frame_name = FrameFileToDisplayName(install_name_);
-      if (!FileExists(install_target)) frame_name = ReadRegString(SettingsKey, "U");
-    }
+    if (install.Requested && FileExists(install_target)) frame_name = FrameFileToDisplayName(install_name_);
 
     //  7. LoadFrame, which brings the stored picture and its placement;
     LoadFrame(frame_name);
@@ -205,7 +203,6 @@ void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(CaptionOf(Sender)); }
 
 bool TfrmMain::LoadFrame(std::string FrameName) {
   hide();
-  bool result = false;
   std::string temp_file;
   // Runs on every exit, errors included.
   struct TCleanUp {
@@ -233,16 +230,15 @@ bool TfrmMain::LoadFrame(std::string FrameName) {
   }
 
   const std::string package_file = FindFramePackage(FramesFolder(), DisplayNameToFrameFile(FrameName));
-  if (package_file.empty()) return result;
+  if (package_file.empty()) return false;
   temp_file = UnscrambleToTempArchive(package_file);
-  if (temp_file.empty()) return result;
+  if (temp_file.empty()) return false;
 
   AssembleFrame(temp_file, image321_->View(), *this, outline_bitmap_, picture_start_alpha_);
   // The stored picture "P" is loaded into the picture layer here (LoadImage), at its placement.
   CheckPosition(true);
   WriteRegString(SettingsKey, "U", FrameName);
-  result = true;
-  return result;
+  return true;
 }
 
 void TfrmMain::SetWindowRegion(TRegion region) {
