@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program on a virtual desktop.
-#   program_test.sh CASE PROGRAM
+#   PLV_TOOL=plv PLV_PROBE=window_probe PLV_FRAMES_DIR=bundled-frames program_test.sh CASE PROGRAM
 # Each case runs in a home folder of its own and, where the system allows it, in a network
 # namespace of its own: the single-instance socket of the program lives in the abstract socket
 # namespace, so tests running side by side (and a program the developer has open) never meet.
