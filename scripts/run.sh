@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Pale Lumen Vista in Release and starts it.
+# Builds Pale Lumen Vista in Release, installs the bundled frames for the user when the user has
+# none, and starts it.
 # With no display (a headless machine) it starts a virtual X desktop, runs the program there for a
 # few seconds, saves a screenshot of the screen to build/screenshot.png and stops.
 set -euo pipefail
@@ -11,6 +12,13 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target program
 
 program=build/release/src/app/PaleLumenVista
+
+# As an installer would: when the user's Frames folder holds no frame package, the bundled frames
+# are installed there. The program itself only reads that folder.
+frames="${XDG_DATA_HOME:-$HOME/.local/share}/Corvantix/Pale Lumen Vista/Frames"
+if ! ls "$frames"/*.plv >/dev/null 2>&1; then
+  build/release/tools/plv/plv install build/release/assets/frames/*.plv
+fi
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$program" "$@"

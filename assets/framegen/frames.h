@@ -19,5 +19,7 @@ std::vector<FrameDesign> BundledFrames();
 
 // The 16 x 16 tray icon: a heart-shaped frame with a gold rim and a dark grey inside.
 void WriteTrayIcon(const std::string& path);
+// The same picture size x size pixels large: the program's icon on the desktop.
+void WriteHeartIcon(const std::string& path, int size);
 
 }  // namespace framegen

@@ -1,6 +1,7 @@
 // framegen: draws the bundled frames and the tray icon.
 //   framegen OUT_DIR [--preview PREVIEW_DIR] [--only FOLDER]
-// writes OUT_DIR/FOLDER/{Fo,Sh,Sht,Gs,Gst,Fr,Frt}.png for every frame and OUT_DIR/tray-icon.png;
+// writes OUT_DIR/FOLDER/{Fo,Sh,Sht,Gs,Gst,Fr,Frt}.png for every frame, OUT_DIR/tray-icon.png and
+// the program's 48 x 48 icon OUT_DIR/app-icon.png;
 // with --preview also PREVIEW_DIR/FOLDER.png, each frame over a sample photograph as the frame
 // window composes it. The output is the same on every run.
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
       }
     }
     framegen::WriteTrayIcon(out + "/tray-icon.png");
+    framegen::WriteHeartIcon(out + "/app-icon.png", 48);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "framegen: %s\n", e.what());
     return 1;

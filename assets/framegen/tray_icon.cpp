@@ -1,4 +1,4 @@
-// The tray icon: a little heart-shaped frame with a gold rim around a dark grey inside, on a
+// The tray icon and the program's icon: a little heart-shaped frame with a gold rim around a dark grey inside, on a
 // transparent background.
 
 #include <cmath>
@@ -8,14 +8,17 @@
 
 namespace framegen {
 
-void WriteTrayIcon(const std::string& path) {
-  constexpr int N = 16, S = 16;
-  constexpr float kRim = 2.6f;
-  const PathFn heart = Heart(0.5, 1.0, N - 1.0, N - 1.5);
+void WriteHeartIcon(const std::string& path, int size) {
+  const int N = size;
+  constexpr int S = 16;
+  // Drawn for 16 pixels; larger icons are the same drawing scaled.
+  const float k = static_cast<float>(size) / 16;
+  const float kRim = 2.6f * k;
+  const PathFn heart = Heart(0.5 * k, 1.0 * k, N - 1.0 * k, N - 1.5 * k);
   const Geometry g = MakeInsetGeometry(N, N, S, heart, kRim);
-  const Profile rim = {{0, 0.1f}, {0.7f, 0.45f}, {1.3f, 0.55f}, {1.9f, 0.45f}, {2.6f, 0.1f}};
+  const Profile rim = {{0, 0.1f * k}, {0.7f * k, 0.45f * k}, {1.3f * k, 0.55f * k}, {1.9f * k, 0.45f * k}, {kRim, 0.1f * k}};
   Plane height = ProfileHeight(g, rim, kRim);
-  height = Blur(height, 0.15f * S);
+  height = Blur(height, 0.15f * S * k);
   const Image<Normal> normals = Normals(height, S);
   ColourPlane colour(height.w, height.h);
   for (std::size_t i = 0; i < colour.px.size(); ++i) {
@@ -30,5 +33,7 @@ void WriteTrayIcon(const std::string& path) {
   }
   WriteRgbaPng(path, Downsample(colour, S), Downsample(g.outer, S));
 }
+
+void WriteTrayIcon(const std::string& path) { WriteHeartIcon(path, 16); }
 
 }  // namespace framegen

@@ -1,6 +1,7 @@
 // The program entry: one instance per user, the program folders, the main window and the event loop.
 
-#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/application.h"
 #include "app/platform_services.h"
@@ -8,6 +9,7 @@
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "platform/executable.h"
+#include "platform/screen.h"
 #include "window/main_window.h"
 #include "window/message_box.h"
 
@@ -23,7 +25,15 @@ constexpr int kClaimRounds = 5;
 int Main(int argc, char** argv) {
   TApplication application(argc, argv);
   SetProcessMessagesHandler([] { QCoreApplication::processEvents(); });
+  SetPrimaryScreenSource([] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? TScreenSize{screen->geometry().width(), screen->geometry().height()} : TScreenSize{};
+  });
   SetProgramIdentity(ExecutablePath());
+  // Qt has taken its own options out of the arguments by now.
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
+  SetProgramArguments(std::move(arguments));
 
   TfrmMain* main_window = nullptr;
   SingleInstance instance;

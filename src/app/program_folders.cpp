@@ -14,6 +14,7 @@ struct ProgramFolders {
   std::string app_data;
   std::string frames;
   std::string images;
+  std::vector<std::string> arguments;
 };
 
 ProgramFolders& Folders() {
@@ -50,6 +51,15 @@ bool EstablishAppDataFolder() {
   f.images = f.app_data + "Images/";
   return true;
 }
+
+void SetProgramArguments(std::vector<std::string> arguments) { Folders().arguments = std::move(arguments); }
+
+std::string ParamStr(int index) {
+  const std::vector<std::string>& arguments = Folders().arguments;
+  return index >= 1 && static_cast<std::size_t>(index) <= arguments.size() ? arguments[index - 1] : std::string();
+}
+
+int ParamCount() { return static_cast<int>(Folders().arguments.size()); }
 
 const std::string& ExecutableFile() { return Folders().executable; }
 const std::string& AppTitle() { return Folders().title; }

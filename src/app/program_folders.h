@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plv {
 
@@ -23,6 +24,12 @@ const std::string& AppFolder();
 const std::string& AppDataFolder();
 const std::string& FramesFolder();
 const std::string& ImagesFolder();
+
+// The program's command-line arguments after its own name, fixed at start-up.
+void SetProgramArguments(std::vector<std::string> arguments);
+// The argument at index, counted from 1; empty when there is none.
+std::string ParamStr(int index);
+int ParamCount();
 
 // The executable's file name cut before its first ".", every character after the first in lower
 // case: "PaleLumenVista" gives "Palelumenvista".

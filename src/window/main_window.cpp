@@ -1,10 +1,34 @@
 #include "window/main_window.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QPalette>
 
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/number_text.h"
 #include "app/platform_services.h"
+#include "app/program_folders.h"
+#include "app/settings.h"
+#include "app/web_addresses.h"
+#include "codecs/bitmap.h"
+#include "frames/frame_catalogue.h"
+#include "frames/frame_install.h"
+#include "frames/frame_names.h"
+#include "frames/rejected_frame_message.h"
+#include "frames/unscramble_package.h"
+#include "frames/unzip_to_image.h"
+#include "platform/locale_text.h"
+#include "platform/screen.h"
+#include "window/context_menu.h"
+#include "window/image32_widget.h"
+#include "window/message_box.h"
+#include "window/window_placement.h"
 #include "window/x11_window.h"
 
 namespace plv {
@@ -13,6 +37,38 @@ namespace {
 
 // The program shows no taskbar button; the main window is its only window on the desktop.
 constexpr bool HideTaskbarButton = true;
+
+// The log-on start value under RunKey.
+constexpr std::string_view kRunValueName = "Pale Lumen Vista";
+
+// The frame items and the separator before them carry Tag 1.
+constexpr int kFrameItemTag = 1;
+
+// Qt sends a window's whole shape in one request, which the X server refuses above about 32,700
+// rectangles (without BIG-REQUESTS), leaving the window invisible without a word. Larger shapes
+// go to the X server in parts.
+constexpr std::size_t kLargestQtShape = 30000;
+
+std::string AsciiUpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The Run value's data: the running executable's full path in double quotes.
+std::string RunCommand() { return "\"" + ExecutableFile() + "\""; }
+
+QRegion ToQRegion(const TRegion& region) {
+  std::vector<QRect> rects;
+  rects.reserve(region.Rects().size());
+  for (const TRect& r : region.Rects()) rects.emplace_back(r.Left, r.Top, r.Width(), r.Height());
+  QRegion result;
+  result.setRects(rects.data(), static_cast<int>(rects.size()));
+  return result;
+}
+
+bool FileExists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
@@ -24,6 +80,27 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   setPalette(black);
   setAutoFillBackground(true);
   setGeometry(kDesignLeft, kDesignTop, kDesignClientWidth, kDesignClientHeight);
+
+  image321_ = new TImage32Widget(this);
+  image321_->setObjectName(QStringLiteral("Image321"));
+  image321_->SetViewSize(kDesignClientWidth, kDesignClientHeight);
+  TImage32& view = image321_->View();
+  SetUpFrameView(view);
+  view.OnMouseDown = [this](TImage32& sender, TMouseButton button, TShiftState shift, int x, int y,
+                            TCustomLayer* layer) { Image321MouseDown(sender, button, shift, x, y, layer); };
+  view.OnMouseMove = [this](TImage32& sender, TShiftState shift, int x, int y, TCustomLayer* layer) {
+    Image321MouseMove(sender, shift, x, y, layer);
+  };
+
+  popup_menu_ = BuildMenu(PopUpMenu1Items(), *this, this);
+  popup_menu_->setObjectName(QStringLiteral("PopUpMenu1"));
+  frame_menu_ = SubmenuOf(*popup_menu_, "mniFrame");
+  frame_items_ = new QActionGroup(frame_menu_);
+  connect(popup_menu_, &QMenu::aboutToShow, this, &TfrmMain::PopUpMenu1Popup);
+  image321_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(image321_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { popup_menu_->popup(image321_->mapToGlobal(pos)); });
+
   winId();  // the native window exists from here on, as the window class does
   SetWindowClass(*this, "PaleLumenVista", kWindowClassName);
 }
@@ -35,15 +112,39 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
   // Each step restores one part of the last state, in this order:
   //  1. drop targets on the window and on the view;
-  //  2. the shared entry stream for package entries;
+
+  //  2. the shared entry stream for package entries, empty;
+  EntryStream().Clear();
+
   //  3. the frame package named on the command line ("SHP" + path) is installed;
-  //  4. the Frame menu is filled from the catalogue; with no frame the message
-  //     "Frames not found, reinstalling the program may solve this problem." is shown and
+  const TInstallArgument install = ParseInstallArgument(ParamStr(1));
+  install_name_ = install.InstallName;
+  std::string install_target;
+  if (install.Requested) {
+    install_target = InstallTarget(FramesFolder(), install_name_);
+    InstallFramePackage(install.Rest, install_target);
+  }
+
+  //  4. the Frame menu is filled from the catalogue; with no frame the message is shown and
   //     steps 5 to 7 are skipped;
-  //  5. the window position from "Q" and "T";
-  //  6. the frame to show: "U", or the one just installed;
-  //  7. LoadFrame, which brings the stored picture and its placement;
+  if (FillFramesInPopUp() > 0) {
+    //  5. the window position from "Q" and "T";
+    RestoreWindowPosition();
+
+    //  6. the frame to show: "U", or the one just installed;
+    //     (unless the copy failed or the scan deleted the copied package);
+    std::string frame_name = ReadRegString(SettingsKey, "U");
+    if (install.Requested && FileExists(install_target)) frame_name = FrameFileToDisplayName(install_name_);
+
+    //  7. LoadFrame, which brings the stored picture and its placement;
+    LoadFrame(frame_name);
+  } else {
+    ShowMessage("Frames not found, reinstalling the program may solve this problem.");
+  }
+
   //  8. the "Run at Start-up" check mark from the log-on start entry;
+  CheckRunAtStartUp();
+
   //  9. the transparency menu by OsVersionClass, and the stored transparency level;
   // 10. the fade-in and tips timers start.
   // Each step is added here, at its place, together with the code it calls.
@@ -61,6 +162,184 @@ void TfrmMain::Closer() {
   ProcessMessages();
   close();
 }
+
+// ---- frames
+
+int TfrmMain::FillFramesInPopUp() {
+  const std::vector<std::string> names = ScanFramesFolder(FramesFolder(), [](const std::string& file_name) {
+    ShowInformation(RejectedFrameMessage(FrameFileToDisplayName(file_name)));
+  });
+  int result = -1;
+  if (!names.empty()) {
+    AddFrameItem("-");
+    ++result;
+  }
+  first_frame_index_ = static_cast<int>(frame_menu_->actions().size());
+  for (const std::string& name : names) {
+    AddFrameItem(FrameFileToDisplayName(name));
+    ++result;
+  }
+  return result;
+}
+
+void TfrmMain::AddFrameItem(const std::string& Caption) {
+  auto* item = new QAction(frame_menu_);
+  const QString caption = QString::fromStdString(Caption);
+  if (Caption == "-") {
+    item->setSeparator(true);
+  } else {
+    // Shown exactly as it is written: an "&" of a display name is no accelerator.
+    item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  }
+  item->setProperty("Caption", caption);
+  SetTag(item, kFrameItemTag);
+  item->setCheckable(true);
+  frame_items_->addAction(item);
+  frame_menu_->addAction(item);
+  connect(item, &QAction::triggered, this, [this, item] { OnFrameSelect(item); });
+}
+
+void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(CaptionOf(Sender)); }
+
+bool TfrmMain::LoadFrame(std::string FrameName) {
+  hide();
+  std::string temp_file;
+  // Runs on every exit, errors included.
+  struct TCleanUp {
+    TfrmMain& form;
+    const std::string& temp_file;
+    ~TCleanUp() {
+      if (!temp_file.empty()) unlink(temp_file.c_str());
+      form.ShowAndBringToFront();
+    }
+  } clean_up{*this, temp_file};
+
+  // The walk does not stop at the first match: the last matching item keeps the check mark.
+  bool matched = false;
+  const QList<QAction*> items = frame_menu_->actions();
+  for (QAction* item : items) {
+    if (TagOf(item) == kFrameItemTag && AsciiUpperCase(CaptionOf(item)) == AsciiUpperCase(FrameName)) {
+      SetItemChecked(item);
+      matched = true;
+    }
+  }
+  if (!matched && first_frame_index_ < items.size()) {
+    QAction* first = items[first_frame_index_];
+    FrameName = CaptionOf(first);
+    SetItemChecked(first);
+  }
+
+  const std::string package_file = FindFramePackage(FramesFolder(), DisplayNameToFrameFile(FrameName));
+  if (package_file.empty()) return false;
+  temp_file = UnscrambleToTempArchive(package_file);
+  if (temp_file.empty()) return false;
+
+  AssembleFrame(temp_file, image321_->View(), *this, outline_bitmap_, picture_start_alpha_);
+  // The stored picture "P" is loaded into the picture layer here (LoadImage), at its placement.
+  CheckPosition(true);
+  WriteRegString(SettingsKey, "U", FrameName);
+  return true;
+}
+
+void TfrmMain::SetWindowRegion(TRegion region) {
+  window_region_ = std::move(region);
+  const std::vector<TRect>& rects = window_region_.Rects();
+  // Qt cannot give a window an empty shape (an empty mask means none) nor a very large one.
+  if ((rects.empty() || rects.size() > kLargestQtShape) && IsX11Window(*this)) {
+    clearMask();
+    SetX11WindowShape(*this, rects);
+    return;
+  }
+  setMask(ToQRegion(window_region_));
+}
+
+void TfrmMain::SetClientSize(int width, int height) {
+  resize(width, height);
+  image321_->SetViewSize(width, height);
+}
+
+void TfrmMain::ShowAndBringToFront() {
+  show();
+  raise();
+  activateWindow();
+}
+
+// ---- placement
+
+void TfrmMain::RestoreWindowPosition() {
+  const std::string left = ReadRegString(SettingsKey, "Q");
+  move(left.empty() ? PrimaryScreenSize().Width - width() - kScreenMargin : StrToInt(left), y());
+  const std::string top = ReadRegString(SettingsKey, "T");
+  move(x(), top.empty() ? kScreenMargin - FrameOffsetY : StrToInt(top));
+}
+
+void TfrmMain::CheckPosition(bool FromWindow) {
+  TPoint start{x(), y()};
+  if (!FromWindow) {
+    const QPoint cursor = QCursor::pos();
+    start = {cursor.x() - grab_x_, cursor.y() - grab_y_};
+  }
+  const TPoint place = ClampToScreen(start, width(), height(), PrimaryScreenSize());
+  move(place.X, place.Y);
+  WriteRegString(SettingsKey, "Q", IntToStr(x()));
+  WriteRegString(SettingsKey, "T", IntToStr(y()));
+}
+
+// ---- the view's pointer events
+
+void TfrmMain::Image321MouseDown(TImage32&, TMouseButton, TShiftState, int X, int Y, TCustomLayer*) {
+  // The pressed point becomes the picture's anchor here (CalcZoomPercent).
+  last_drag_y_ = Y;
+  grab_x_ = X;
+  grab_y_ = Y;
+}
+
+void TfrmMain::Image321MouseMove(TImage32&, TShiftState Shift, int, int, TCustomLayer*) {
+  const bool left = (Shift & ssLeft) != 0;
+  // Left with Ctrl, or the middle button: moving the picture, which the picture gestures handle.
+  if ((left && (Shift & ssCtrl) != 0) || (Shift & ssMiddle) != 0) return;
+  // Left with Shift: zooming the picture, which the picture gestures handle.
+  if (left && (Shift & ssShift) != 0) return;
+  // Left alone (Alt and the right button make no difference): dragging the window.
+  if (left) CheckPosition(false);
+}
+
+// ---- commands of the context menu
+
+void TfrmMain::mniGetNewFramesClick(QAction*) { ShellOpen(std::string(FramesPageUrl)); }
+void TfrmMain::mniProgramHelpClick(QAction*) { ShellOpen(std::string(ProductPageUrl) + "#help"); }
+void TfrmMain::mniFAQClick(QAction*) { ShellOpen(std::string(ProductPageUrl) + "#faq"); }
+void TfrmMain::mniHomepageClick(QAction*) { ShellOpen(std::string(ProductPageUrl)); }
+void TfrmMain::mniCheckforUpdateClick(QAction*) { ShellOpen(std::string(ProductPageUrl)); }
+void TfrmMain::mniGetMoreProductsClick(QAction*) { ShellOpen(std::string(ProductsPageUrl)); }
+void TfrmMain::mniRegisterToNewsletterClick(QAction*) { ShellOpen(std::string(NewsletterPageUrl)); }
+void TfrmMain::mniSellCorvantixProductsClick(QAction*) { ShellOpen(std::string(AffiliatePageUrl)); }
+
+void TfrmMain::mniTellaFriendSendEmailClick(QAction*) {
+  ComposeMail("", "Pale Lumen Vista...", std::string(ProductPageUrl));
+}
+
+void TfrmMain::Yes1Click(QAction*) {
+  SetItemChecked(MenuItem("Yes1"));
+  WriteRegString(RunKey, kRunValueName, RunCommand());
+}
+
+void TfrmMain::No1Click(QAction*) {
+  SetItemChecked(MenuItem("No1"));
+  DeleteRegValue(RunKey, kRunValueName);
+}
+
+// The check mark follows the log-on start entry; the entry itself is never written here.
+void TfrmMain::CheckRunAtStartUp() {
+  const bool runs = UpperCaseText(ReadRegString(RunKey, kRunValueName)) == UpperCaseText(RunCommand());
+  SetItemChecked(MenuItem(runs ? "Yes1" : "No1"));
+}
+
+void TfrmMain::PopUpMenu1Popup() {
+  // A running fade-out is cancelled here (DisableFadingOut).
+}
+
+QAction* TfrmMain::MenuItem(const std::string& name) const { return FindMenuItem(*popup_menu_, name); }
 
 void TfrmMain::setVisible(bool visible) {
   if (visible && !isVisible()) FormShow();

@@ -2,12 +2,28 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "raster/layers.h"
+#include "window/frame_assembly.h"
+
+class QAction;
+class QActionGroup;
+class QMenu;
+
 namespace plv {
 
+class TBitmap;
+class TImage32;
+class TImage32Widget;
+
 // The main window, frmMain: a borderless window that floats on the desktop without a taskbar
-// entry. Until a frame is loaded it keeps its design place and size and shows only its black
-// background. Its class name is "Pale Lumen Vista".
-class TfrmMain : public QWidget {
+// entry, shaped like the current frame, showing only its layered view Image321. Until a frame is
+// loaded it keeps its design place and size and shows only its black background. Its class name
+// is "Pale Lumen Vista". Every command is reached through the context menu PopUpMenu1.
+class TfrmMain : public QWidget, private TFrameHost {
   Q_OBJECT
 
  public:
@@ -31,10 +47,89 @@ class TfrmMain : public QWidget {
   // and closes the window, which ends the program.
   void Closer();
 
+  // ---- frames
+
+  // Lists the installed frames in the Frame menu, after a separator, as radio items with Tag 1.
+  // Returns the number of frame items added, or -1 when there is none.
+  int FillFramesInPopUp();
+
+  // Makes the frame of that name (compared with the Frame menu's captions by upper-cased ASCII
+  // letters; the first frame when none matches) the current one: the window takes its shape and
+  // size, the view its layers. False when the package is missing or cannot be unscrambled; the
+  // window is shown again on every path, and the temporary archive is always deleted.
+  bool LoadFrame(std::string FrameName);
+
+  // A frame item was chosen: loads it (again, when it is already the current one).
+  void OnFrameSelect(QAction* Sender);
+
+  // ---- placement
+
+  // Keeps the window inside the primary screen and stores its position as "Q" and "T". The start
+  // point is the window's own position, or (FromWindow false) the cursor's less the grab offset.
+  void CheckPosition(bool FromWindow);
+
+  // ---- the view's pointer events
+
+  void Image321MouseDown(TImage32& Sender, TMouseButton Button, TShiftState Shift, int X, int Y, TCustomLayer* Layer);
+  void Image321MouseMove(TImage32& Sender, TShiftState Shift, int X, int Y, TCustomLayer* Layer);
+
+  // ---- commands of the context menu
+
+  void mniGetNewFramesClick(QAction* Sender);
+  void mniProgramHelpClick(QAction* Sender);
+  void mniFAQClick(QAction* Sender);
+  void mniHomepageClick(QAction* Sender);
+  void mniCheckforUpdateClick(QAction* Sender);
+  void mniGetMoreProductsClick(QAction* Sender);
+  void mniRegisterToNewsletterClick(QAction* Sender);
+  void mniSellCorvantixProductsClick(QAction* Sender);
+  void mniTellaFriendSendEmailClick(QAction* Sender);
+  void Yes1Click(QAction* Sender);
+  void No1Click(QAction* Sender);
+
+  // The context menu is about to open.
+  void PopUpMenu1Popup();
+
+  // ---- parts, for the commands of other subsystems and for tests
+
+  QMenu& PopUpMenu1() const { return *popup_menu_; }
+  // The Frame submenu, mniFrame.
+  QMenu& FrameMenu() const { return *frame_menu_; }
+  // The menu item of that component name; nullptr when there is none.
+  QAction* MenuItem(const std::string& name) const;
+  TImage32Widget& Image321() const { return *image321_; }
+  int FirstFrameIndex() const { return first_frame_index_; }
+  std::uint32_t PictureStartAlpha() const { return picture_start_alpha_; }
+  // The window's shape as last given to it (window pixels).
+  const TRegion& WindowRegion() const { return window_region_; }
+
   void setVisible(bool visible) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SetWindowRegion(TRegion region) override;
+  void SetClientSize(int width, int height) override;
+
+  void AddFrameItem(const std::string& Caption);
+  void RestoreWindowPosition();
+  void CheckRunAtStartUp();
+  void ShowAndBringToFront();
+
+  TImage32Widget* image321_ = nullptr;
+  QMenu* popup_menu_ = nullptr;
+  QMenu* frame_menu_ = nullptr;
+  QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu
+  int first_frame_index_ = 0;
+  std::string install_name_;
+  std::unique_ptr<TBitmap> outline_bitmap_;
+  TRegion window_region_;
+  std::uint32_t picture_start_alpha_ = 0;
+  // The mouse-down point in the view: the cursor's offset from the window's top-left corner.
+  int grab_x_ = 0;
+  int grab_y_ = 0;
+  int last_drag_y_ = 0;
 };
 
 }  // namespace plv

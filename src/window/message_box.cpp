@@ -17,10 +17,23 @@ MessageSink& Sink() {
   return sink;
 }
 
-void Show(MessageKind kind, const std::string& text) {
+// Texts break their lines with carriage return and line feed, as message boxes everywhere take
+// them; here a line feed alone breaks a line.
+std::string WithLineFeeds(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result += text[i];
+  }
+  return result;
+}
+
+void Show(MessageKind kind, const std::string& message) {
+  const std::string text = WithLineFeeds(message);
   const std::string caption = kind == MessageKind::kInformation ? std::string("Information") : AppTitle();
   if (Sink()) {
-    Sink()(kind, caption, text);
+    Sink()(kind, caption, message);
     return;
   }
   if (std::getenv("PLV_ECHO_MESSAGES") != nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {

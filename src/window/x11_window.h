@@ -1,5 +1,9 @@
 #pragma once
 
+#include <span>
+
+#include "platform/pixels.h"
+
 class QWidget;
 
 namespace plv {
@@ -14,5 +18,14 @@ void SetSkipTaskbarState(QWidget& window);
 
 // Sets WM_CLASS, by which other programs and tests find the window.
 void SetWindowClass(QWidget& window, const char* instance_name, const char* class_name);
+
+// Whether the window lives on an X server (false offscreen and elsewhere).
+bool IsX11Window(const QWidget& window);
+
+// Gives the window the shape of the rectangles (window pixels, in y-x banded order) through the X
+// Shape extension, in requests of at most 30,000 rectangles, so that shapes of any size arrive;
+// no rectangle at all makes the window wholly invisible. The widget must have no Qt mask, which
+// would replace this shape. Returns false without an X server.
+bool SetX11WindowShape(QWidget& window, std::span<const TRect> rects);
 
 }  // namespace plv

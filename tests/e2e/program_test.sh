@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program on a virtual desktop.
-#   program_test.sh CASE PROGRAM
+#   PLV_TOOL=plv PLV_PROBE=window_probe PLV_FRAMES_DIR=bundled-frames program_test.sh CASE PROGRAM
 # Each case runs in a home folder of its own and, where the system allows it, in a network
 # namespace of its own: the single-instance socket of the program lives in the abstract socket
 # namespace, so tests running side by side (and a program the developer has open) never meet.
@@ -16,6 +16,10 @@ fi
 test_case=$1
 program=$(realpath "$2")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# The frame author's tool, the window probe and the bundled frames, from the build.
+plv=${PLV_TOOL:?PLV_TOOL names the plv tool}
+probe=${PLV_PROBE:?PLV_PROBE names window_probe}
+bundled=${PLV_FRAMES_DIR:?PLV_FRAMES_DIR names the bundled frames}
 # shellcheck source=scripts/desktop.sh
 . "$source_dir/scripts/desktop.sh"
 
@@ -24,6 +28,7 @@ export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/.local/share
 export XDG_CONFIG_DIRS=$work/etc-xdg XDG_CACHE_HOME=$work/.cache XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 store="$XDG_CONFIG_HOME/Corvantix/Pale Lumen Vista/user.reg"
+frames_folder="$XDG_DATA_HOME/Corvantix/Pale Lumen Vista/Frames"
 started=()
 
 cleanup() {
@@ -48,13 +53,61 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
-# start NAME [ENV=VALUE...]: starts the program, its stderr in $work/NAME.err; sets $pid.
+# start NAME [ENV=VALUE...] [-- ARGUMENTS...]: starts the program, its stderr in $work/NAME.err;
+# sets $pid.
 start() {
   local name=$1; shift
-  env "$@" "$program" 2>"$work/$name.err" &
+  local environment=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  env "${environment[@]}" "$program" "$@" 2>"$work/$name.err" &
   pid=$!
   started+=("$pid")
 }
+
+# install_frames NAME...: installs bundled frames for the user, as the run command does.
+install_frames() {
+  local name packages=()
+  for name in "$@"; do packages+=("$bundled/$name.plv"); done
+  "$plv" install "${packages[@]}" >/dev/null || fail "plv install failed"
+}
+
+# render PACKAGE NAME: the window plv render composes, $work/NAME.pam and $work/NAME.pbm; sets
+# $width and $height.
+render() {
+  "$plv" render "$1" "$work/$2.pam" --mask "$work/$2.pbm" || fail "plv render $1 failed"
+  width=$(head -c 100 "$work/$2.pam" | sed -n 's/^WIDTH //p')
+  height=$(head -c 100 "$work/$2.pam" | sed -n 's/^HEIGHT //p')
+}
+
+setting() { sed -n "s/^\"$1\"=\"\(.*\)\"\r\{0,1\}\$/\1/p" "$store" 2>/dev/null; }
+visible_main_window() { xdotool search --onlyvisible --class '^Pale Lumen Vista$' 2>/dev/null | head -n1; }
+geometry_of() {  # WIDTHxHEIGHT+LEFT+TOP of a window
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^  Width:/ {w = $NF} /^  Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
+}
+main_window_at() { local w; w=$(visible_main_window) && [ -n "$w" ] && [ "$(geometry_of "$w")" = "$1" ]; }
+
+# The window's shape on the X server equals the mask $work/NAME.pbm, pixel for pixel.
+expect_shape() {
+  local w; w=$(visible_main_window)
+  "$probe" shape "$w" "$work/shape.pbm" >"$work/shape.txt" || fail "no shape of window $w"
+  cmp -s "$work/shape.pbm" "$work/$1.pbm" || fail "the window's shape is not the outline's ($(cat "$work/shape.txt"))"
+  local extents bounds
+  extents=$(xwininfo -shape -id "$w" | sed -n 's/^ *Window shape extents: *//p')
+  bounds=$(convert "$work/$1.pbm" -format '%@' info:)
+  [ "$extents" = "$bounds" ] || fail "shape extents $extents, the outline's bounds $bounds"
+}
+
+# The screen shows, where the window is not cut out, exactly the pixels of $work/NAME.pam.
+screen_shows() {  # NAME GEOMETRY
+  import -window root "$work/shot.png" &&
+    convert "$work/shot.png" -crop "$2" +repage -depth 8 "$work/shot.ppm" &&
+    "$probe" compare "$work/shot.ppm" "$work/$1.pam" "$work/$1.pbm" >"$work/compare.txt"
+}
+
+# pixel X Y of the last screenshot, as #RRGGBB.
+pixel() { convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
 
 main_windows() { xdotool search --class '^Pale Lumen Vista$' 2>/dev/null || true; }
 window_count() { main_windows | grep -c . || true; }
@@ -63,36 +116,133 @@ window_of() { local w; for w in $(main_windows); do xprop -id "$w" _NET_WM_PID |
 is_gone() { ! kill -0 "$1" 2>/dev/null; }
 exit_code() { local code=0; wait "$1" || code=$?; echo "$code"; }
 
+# Without frames: the message, then the bare window at its design place.
 case_main_window() {
-  start a
-  wait_for 10 has_main_window || fail "no main window"
-  local w geometry
-  w=$(main_windows | head -n1)
-  geometry=$(xwininfo -id "$w")
-  grep -q 'Absolute upper-left X:  309$' <<<"$geometry" || fail "left is not 309: $geometry"
-  grep -q 'Absolute upper-left Y:  211$' <<<"$geometry" || fail "top is not 211: $geometry"
-  grep -q 'Width: 144$' <<<"$geometry" || fail "width is not 144: $geometry"
-  grep -q 'Height: 137$' <<<"$geometry" || fail "height is not 137: $geometry"
+  start a PLV_ECHO_MESSAGES=1
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
+  grep -qF 'message box [Palelumenvista]: Frames not found, reinstalling the program may solve this problem.' \
+    "$work/a.err" || fail "the box does not say what it should"
+  [ -z "$(visible_main_window)" ] || fail "the main window shows before the message is answered"
+  local box
+  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
+  xdotool windowactivate "$box" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
+  [ ! -e "$frames_folder" ] || fail "the program created the Frames folder"
+  local w
+  w=$(visible_main_window)
   xprop -id "$w" _NET_WM_STATE | grep -q '_NET_WM_STATE_SKIP_TASKBAR' || fail "the window would be in the taskbar"
   # The window is mapped before its first paint: wait until the screen shows it.
-  shows_black_window() {
-    import -window root "$work/shot.png" &&
-      convert "$work/shot.png" -crop 1x1+309+211 -depth 8 txt:- | grep -q '#000000'
-  }
+  shows_black_window() { import -window root "$work/shot.png" && [ "$(pixel 309 211)" = '#000000' ]; }
   wait_for 10 shows_black_window || fail "the window never shows black at 309,211"
-  local pixel
   for point in 309,211 381,279 452,347; do
-    pixel=$(convert "$work/shot.png" -crop "1x1+${point%,*}+${point#*,}" -depth 8 txt:- | tail -n1)
-    grep -q '#000000' <<<"$pixel" || fail "not black at $point: $pixel"
+    [ "$(pixel "${point%,*}" "${point#*,}")" = '#000000' ] || fail "not black at $point"
   done
   for point in 308,211 453,347; do  # just outside: the desktop
-    pixel=$(convert "$work/shot.png" -crop "1x1+${point%,*}+${point#*,}" -depth 8 txt:- | tail -n1)
-    ! grep -q '#000000' <<<"$pixel" || fail "black outside the window at $point: $pixel"
+    [ "$(pixel "${point%,*}" "${point#*,}")" != '#000000' ] || fail "black outside the window at $point"
   done
   grep -qF "\"ProgramLocation\"=\"$program\"" "$store" || fail "ProgramLocation is not $program: $(cat "$store")"
 }
 
+# A bundled frame installed with "SHP" + path: installed, loaded, placed against the top right
+# margins, shaped exactly like its outline, and showing what plv render composes.
+case_frame_install() {
+  render "$bundled/Golden-Heart.plv" heart
+  start a PLV_ECHO_MESSAGES=1 -- "SHP$bundled/Golden-Heart.plv"
+  local left=$((1024 - width - 5)) geometry
+  geometry="${width}x${height}+$left+5"
+  wait_for 15 main_window_at "$geometry" || fail "the window is not at $geometry: $(geometry_of "$(visible_main_window)")"
+  [ -f "$frames_folder/Golden-Heart.plv" ] || fail "the package was not installed"
+  [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
+  [ "$(setting Q)" = "$left" ] && [ "$(setting T)" = 5 ] || fail "stored position $(setting Q),$(setting T)"
+  expect_shape heart
+  wait_for 10 screen_shows heart "$geometry" || fail "the screen differs from plv render: $(cat "$work/compare.txt")"
+  [ "$(pixel "$left" 5)" = '#3A6EA5' ] || fail "the desktop does not show through the cut top-left corner"
+  ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
+}
+
+# A left drag moves the window with the pointer and stores its place.
+case_frame_drag() {
+  install_frames Dark-Walnut
+  render "$bundled/Dark-Walnut.plv" walnut
+  start a
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the window is not where it belongs"
+  xdotool mousemove $((left + 30)) 35
+  sleep 0.15
+  xdotool mousedown 1
+  for _ in 1 2 3 4 5; do
+    sleep 0.1
+    xdotool mousemove_relative -- -60 40
+  done
+  sleep 0.1
+  xdotool mouseup 1
+  local geometry="${width}x${height}+$((left - 300))+205"
+  wait_for 10 main_window_at "$geometry" || fail "the window is not at $geometry: $(geometry_of "$(visible_main_window)")"
+  stored() { [ "$(setting Q)" = $((left - 300)) ] && [ "$(setting T)" = 205 ]; }
+  wait_for 5 stored || fail "stored position $(setting Q),$(setting T)"
+}
+
+# A right click opens the context menu; choosing another frame there switches shape and size.
+case_frame_menu() {
+  install_frames Dark-Walnut Golden-Heart
+  render "$bundled/Golden-Heart.plv" heart
+  local heart_size="${width}x${height}"
+  render "$bundled/Dark-Walnut.plv" walnut
+  start a
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "Dark Walnut is not shown first"
+  local windows_before
+  windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+  xdotool mousemove $((left + 30)) 35 click 3
+  menu_open() { [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)" != "$windows_before" ]; }
+  wait_for 5 menu_open || fail "no menu opened"
+  # Image, Frame, into the Frame menu: Get New Frames, Transparency, Dark Walnut, Golden Heart.
+  for key in Down Down Right Down Down Down Return; do
+    sleep 0.15
+    xdotool key "$key"
+  done
+  wait_for 15 main_window_at "$heart_size+$left+5" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
+  [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
+  expect_shape heart
+}
+
+# A stored position that is not a number: the central error handler shows the conversion error,
+# the start-up ends there and no frame is loaded.
+case_bad_position() {
+  install_frames Porthole
+  mkdir -p "$(dirname "$store")"
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n"Q"="abc"\r\n' >"$store"
+  start a PLV_ECHO_MESSAGES=1
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
+  grep -qF "message box [Palelumenvista]: 'abc' is not a valid integer value." "$work/a.err" ||
+    fail "the box does not say what it should: $(cat "$work/a.err")"
+  local box
+  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
+  xdotool windowactivate "$box" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
+  [ -z "$(setting U)" ] || fail "a frame was loaded: U is '$(setting U)'"
+}
+
+# An outline of noise: a shape of tens of thousands of rectangles still arrives whole.
+case_noisy_outline() {
+  mkdir -p "$work/noisy"
+  convert -size 600x400 xc:gray50 +noise Random -colorspace Gray -threshold 50% -type TrueColor "$work/noisy/Fo.png"
+  "$plv" pack "$work/noisy" --name Noisy --allow-missing -o "$work/Noisy.plv" >/dev/null 2>&1 || fail "plv pack failed"
+  render "$work/Noisy.plv" noisy
+  start a -- "SHP$work/Noisy.plv"
+  wait_for 15 main_window_at "600x400+$((1024 - 600 - 5))+5" || fail "the noisy window is not shown"
+  expect_shape noisy
+  local rects
+  rects=$(grep -o '^[0-9]*' "$work/shape.txt")
+  [ "$rects" -gt 32700 ] || fail "only $rects rectangles: not the case of a large shape"
+}
+
 case_two_instances() {
+  install_frames Porthole
   start a
   local first=$pid
   wait_for 10 has_main_window || fail "the first instance shows no window"
@@ -108,6 +258,7 @@ case_two_instances() {
 }
 
 case_killed_instance() {
+  install_frames Porthole
   start a
   local first=$pid
   wait_for 10 has_main_window || fail "no window"

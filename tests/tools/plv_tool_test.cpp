@@ -13,6 +13,7 @@
 #include "frames/package_format.h"
 #include "frames/package_writer.h"
 #include "frames/test_files.h"
+#include "support/frame_packages.h"
 
 namespace plv {
 namespace {
@@ -25,10 +26,11 @@ struct RunResult {
   std::string output;  // stdout and stderr together
 };
 
-RunResult Plv(const std::string& arguments) {
+// Runs plv with the arguments (a shell's words), after the environment settings given.
+RunResult Plv(const std::string& arguments, const std::string& environment = "") {
   const std::string plv = std::string(std::getenv("PLV_BINARY_DIR")) + "/tools/plv/plv";
   RunResult result;
-  std::FILE* pipe = ::popen((plv + " " + arguments + " 2>&1").c_str(), "r");
+  std::FILE* pipe = ::popen((environment + " " + plv + " " + arguments + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
@@ -175,6 +177,59 @@ TEST(PlvTool, FailuresAndUsageErrors) {
   EXPECT_FALSE(fs::exists(dir.File("x.plv")));
   EXPECT_FALSE(fs::exists(dir.File("e/escape.bmp")));
   EXPECT_TRUE(fs::exists(dir.File("e/f/Fo.bmp")));
+}
+
+// The frame window exactly as the program shows it after loading the package, and its shape.
+TEST(PlvTool, RenderComposesTheWindowAndItsShape) {
+  test::TempDir dir;
+  test::WriteFramePackage(dir.File("Frame.plv"), test::SimpleFrame(12, 8));
+  const RunResult r = Plv("render '" + dir.File("Frame.plv") + "' '" + dir.File("w.pam") + "' --mask '" +
+                          dir.File("m.pbm") + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  const std::string header = "P7\nWIDTH 12\nHEIGHT 8\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  const Bytes pam = test::ReadFile(dir.File("w.pam"));
+  ASSERT_EQ(pam.size(), header.size() + 12 * 8 * 4);
+  EXPECT_EQ(std::string(pam.begin(), pam.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+  // The frame's border (its mask white) shows the frame colour; black shines through inside.
+  const auto pixel = [&](int x, int y) {
+    const std::size_t at = header.size() + (static_cast<std::size_t>(y) * 12 + x) * 4;
+    return Bytes(pam.begin() + static_cast<std::ptrdiff_t>(at), pam.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  };
+  EXPECT_EQ(pixel(0, 4), (Bytes{0x8B, 0x45, 0x13, 0xFF}));
+  EXPECT_LT(pixel(6, 4)[0], 0x20);
+
+  // 1 where the pixel is part of the window: every pixel but the four corners.
+  const Bytes expected_mask = {'P', '4', '\n', '1', '2', ' ', '8', '\n', 0x7F, 0xE0, 0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0,
+                               0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0, 0x7F, 0xE0};
+  EXPECT_EQ(test::ReadFile(dir.File("m.pbm")), expected_mask);
+
+  EXPECT_EQ(Plv("render '" + dir.File("Frame.plv") + "' '" + dir.File("w.png") + "'").status, 0);
+  EXPECT_GT(test::ReadFile(dir.File("w.png")).size(), 8u) << "a PNG as well";
+  EXPECT_EQ(Plv("render '" + dir.File("Frame.plv") + "'").status, 2);
+  EXPECT_EQ(Plv("render '" + dir.File("none.plv") + "' '" + dir.File("x.pam") + "'").status, 1);
+}
+
+TEST(PlvTool, InstallChecksEachPackageAndCopiesItIntoTheFramesFolder) {
+  test::TempDir dir;
+  fs::create_directories(dir.File("downloads"));
+  test::WriteFramePackage(dir.File("downloads/Sunny-Beach[2].plv"), test::SimpleFrame(8, 6));
+  test::WriteFramePackage(dir.File("downloads/refused.plv"), test::SimpleFrame(8, 6), false);
+  test::WriteFile(dir.File("downloads/text.plv"), test::ToBytes("not a package at all"));
+  const std::string environment = "XDG_DATA_HOME='" + dir.File("data") + "'";
+  const std::string frames = dir.File("data/Corvantix/Pale Lumen Vista/Frames/");
+
+  const RunResult r = Plv("install '" + dir.File("downloads/Sunny-Beach[2].plv") + "' '" +
+                              dir.File("downloads/refused.plv") + "' '" + dir.File("downloads/text.plv") + "'",
+                          environment);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("listed as \"Sunny Beach\""), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("refused by its usable flag"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("not a frame package"), std::string::npos) << r.output;
+  EXPECT_EQ(test::ReadFile(frames + "Sunny-Beach.plv"), test::ReadFile(dir.File("downloads/Sunny-Beach[2].plv")));
+  EXPECT_FALSE(fs::exists(frames + "refused.plv"));
+  EXPECT_FALSE(fs::exists(frames + "text.plv"));
+  EXPECT_EQ(Plv("install", environment).status, 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "bitmap_files.h"
 #include "commands.h"
 #include "frame_entries.h"
+#include "frames/frame_names.h"
 #include "frames/package_writer.h"
 #include "platform/error.h"
 

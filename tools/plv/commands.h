@@ -13,6 +13,8 @@ int RunPack(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);
 int RunDecode(const std::vector<std::string>& args);
+int RunRender(const std::vector<std::string>& args);
+int RunInstall(const std::vector<std::string>& args);
 
 inline constexpr std::array kCommands = {
     Command{"version", "", "Prints the version of the tool and of the program it belongs to.", RunVersion},
@@ -47,6 +49,23 @@ inline constexpr std::array kCommands = {
             "writes the 32-bit result to OUT: as PNG when OUT ends in .png, else as PAM (P7, RGB_ALPHA,\n"
             "MAXVAL 255, rows top to bottom). On failure prints the error's text on stderr; exit 1.",
             RunDecode},
+    Command{"render", "PACKAGE OUT [--mask MASK.pbm]",
+            "Composes the frame window exactly as the program shows it right after loading the package (its\n"
+            "layers over black, no picture yet) and writes the window-sized picture to OUT: as PNG when OUT\n"
+            "ends in .png, else as PAM (P7, RGB_ALPHA, the composed alpha bytes as they are). The window\n"
+            "shows the colour channels only.\n\n"
+            "  --mask FILE  also writes the window's shape as a PBM (P4): 1 where the pixel is part of the\n"
+            "               window, 0 where the outline cuts it away\n\n"
+            "Exit status: 0 written, 1 failed, 2 usage error.",
+            RunRender},
+    Command{"install", "FILE.plv...",
+            "Copies frame packages into the user's Frames folder\n"
+            "($XDG_DATA_HOME/Corvantix/Pale Lumen Vista/Frames/), where the program lists them at its next\n"
+            "start. Each package is checked first as the program checks it; it is stored under its frame\n"
+            "name as the program's own install does (\"Sunny-Beach[2].plv\" becomes \"Sunny-Beach.plv\"),\n"
+            "replacing a package of that name.\n\n"
+            "Exit status: 0 all installed, 1 a package was not installed, 2 usage error.",
+            RunInstall},
 };
 
 // The command of the given name (every cmd_NAME.cpp asks for its own).

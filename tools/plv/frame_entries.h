@@ -17,9 +17,4 @@ inline constexpr std::array<TLayerPair, 3> kFrameLayers = {{{"Sh", "Sht"}, {"Gs"
 
 inline std::string EntryName(const char* part) { return std::string(part) + ".bmp"; }
 
-// The package file name for a display name: spaces become "-", the extension ".plv".
-std::string DisplayNameToFrameFile(const std::string& display_name);
-// The display name the program lists for a package file name: "-" become spaces, words capitalised.
-std::string FrameFileToDisplayName(const std::string& file_name);
-
 }  // namespace plv::tool

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plv {
+
+// Installing a frame package named on the program's command line: "SHP" immediately followed by
+// the package's path, for example SHP/home/me/Downloads/Sunny-Beach[2].plv. The package is copied
+// into the Frames folder as Sunny-Beach.plv.
+
+struct TInstallArgument {
+  bool Requested = false;   // the argument starts with "SHP" (capital letters)
+  std::string Rest;         // the argument from its fourth character on: the package's path
+  std::string InstallName;  // InstallNameOf(Rest)
+};
+
+// Reads the first argument. Double quotes are removed wherever they stand, as the command line of
+// a desktop shortcut may carry them; a path with spaces arrives as one argument.
+TInstallArgument ParseInstallArgument(std::string_view first_argument);
+
+// The frame name of a package path: the part after the last "/", "\" or ":", cut at its first
+// "[" and then at its first ".". "/tmp/Sunny-Beach[2].plv" gives "Sunny-Beach". The result never
+// holds a path delimiter or a ".", so a name made from it stays inside its folder.
+std::string InstallNameOf(std::string_view path);
+
+// The place of an installed package: frames_folder (ending in "/") + install_name without leading
+// and trailing blanks and control characters + ".plv".
+std::string InstallTarget(const std::string& frames_folder, const std::string& install_name);
+
+// Creates the folder of target with every missing folder above it and copies the regular file
+// source to target, replacing an existing one. The copy is written beside the target and renamed
+// over it, so a failed copy leaves no half-written package and a package installed from the Frames
+// folder itself stays whole. Returns false on any failure, which is not reported.
+bool InstallFramePackage(const std::string& source, const std::string& target);
+
+}  // namespace plv
