@@ -37,11 +37,14 @@ int Main(int argc, char** argv) {
 
   TfrmMain* main_window = nullptr;
   SingleInstance instance;
-  const auto close_request = [&main_window] {
+  bool close_requested = false;
+  const auto close_request = [&main_window, &instance, &close_requested] {
+    close_requested = true;
+    instance.StopListening();
     if (main_window != nullptr) {
       main_window->close();
     } else {
-      QCoreApplication::quit();
+      QCoreApplication::exit(0);
     }
   };
   for (int round = 0; round < kClaimRounds; ++round) {
@@ -60,6 +63,9 @@ int Main(int argc, char** argv) {
   TfrmMain frmMain;
   main_window = &frmMain;
   RunGuarded([&frmMain] { frmMain.FormCreate(); });
+  // A newer instance may ask this one to close while start-up waits in a message box; the event
+  // loop then ends before it ever ran, and must not start.
+  if (close_requested) return 0;
   if (!frmMain.isVisible()) {
     frmMain.show();
     frmMain.raise();

@@ -73,6 +73,8 @@ bool SingleInstance::Listen(std::function<void()> on_close) {
   return true;
 }
 
+void SingleInstance::StopListening() { server_.close(); }
+
 void SingleInstance::Answer(QLocalSocket* socket) {
   while (socket->canReadLine()) {
     if (socket->readLine() != kCloseRequest) continue;

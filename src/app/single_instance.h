@@ -30,6 +30,10 @@ class SingleInstance : public QObject {
   // the name (it started in the meantime).
   bool Listen(std::function<void()> on_close);
 
+  // Stops answering: a newer instance that asks again finds no instance, as it would find no
+  // window once the main window is gone.
+  void StopListening();
+
  private:
   void Answer(class QLocalSocket* socket);
 

@@ -348,8 +348,10 @@ void TfrmMain::setVisible(bool visible) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program; a tool window alone would not end the event loop.
+  // exit() rather than quit(): quit() does nothing before the main event loop runs, and a close
+  // may come while start-up waits in a message box, whose own loop must end too.
   event->accept();
-  QCoreApplication::quit();
+  QCoreApplication::exit(0);
 }
 
 }  // namespace plv

@@ -257,6 +257,20 @@ case_two_instances() {
   [ -n "$(window_of "$second")" ] || fail "the window is not the second instance's"
 }
 
+# An older instance still waiting in a start-up message box gives way to the newer one.
+case_instance_in_message_box() {
+  start a PLV_ECHO_MESSAGES=1
+  local first=$pid
+  wait_for 10 grep -q 'Frames not found' "$work/a.err" || fail "the first instance shows no message"
+  install_frames Porthole
+  start b
+  local second=$pid
+  wait_for 15 is_gone "$first" || fail "the first instance still runs"
+  [ "$(exit_code "$first")" = 0 ] || fail "the first instance did not end normally"
+  wait_for 10 main_window_at_of "$second" || fail "the second instance shows no window"
+}
+main_window_at_of() { [ -n "$(window_of "$1")" ]; }
+
 case_killed_instance() {
   install_frames Porthole
   start a
