@@ -5,6 +5,7 @@
 
 #include "codecs/metafile.h"
 #include "codecs/metafile_bytes.h"
+#include "codecs/metafile_dib.h"
 #include "codecs/metafile_graphic.h"
 #include "codecs/metafile_text.h"
 #include "platform/error.h"
@@ -138,7 +139,7 @@ class TEmfPlayer {
     const auto bmi = record.Slice(off_bmi, cb_bmi);
     const auto bits = record.Slice(off_bits, cb_bits);
     if (bmi.empty()) return std::nullopt;
-    return DecodeDib(bmi, bits, usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb, canvas_.DibBudget());
+    return DecodeMetafileDib(bmi, bits, usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb, canvas_.DibBudget());
   }
 
   void Text(TMetafileBytes& record, std::size_t emrtext, bool wide) {
@@ -340,7 +341,7 @@ class TEmfPlayer {
         auto dib = Dib(r, usage, off_bmi, cb_bmi, off_bits, cb_bits);
         if (dib) {
           brush.Style = bsDibPatternPt;
-          if (type == 93) dib->Monochrome = true;
+          if (type == 93) dib->monochrome = true;
           brush.Pattern = std::make_shared<const TDib>(std::move(*dib));
         } else {
           brush.Color = 0xFF808080;
@@ -490,7 +491,7 @@ class TEmfPlayer {
     auto dib = Dib(r, usage, off_bmi, cb_bmi, off_bits, cb_bits);
     if (!dib) return;
     // The source rectangle of StretchDIBits counts from the bottom row of a bottom-up bitmap.
-    const double top = dib->BottomUp ? dib->Height - ys - hs : ys;
+    const double top = dib->bottom_up ? dib->height - ys - hs : ys;
     canvas_.StretchBlt({xd, yd, wd, hd}, &*dib, {xs, top, ws, hs}, rop);
   }
 

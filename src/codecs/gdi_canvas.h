@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codecs/gdi_objects.h"
+#include "codecs/metafile_dib.h"
 
 namespace plv {
 

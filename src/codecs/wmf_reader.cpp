@@ -5,6 +5,7 @@
 
 #include "codecs/metafile.h"
 #include "codecs/metafile_bytes.h"
+#include "codecs/metafile_dib.h"
 #include "codecs/metafile_graphic.h"
 #include "codecs/metafile_text.h"
 #include "platform/error.h"
@@ -176,11 +177,11 @@ class TWmfPlayer {
             bool from_bottom, TDibColors colors = TDibColors::Rgb) {
     std::optional<TDib> image;
     if (!dib.empty()) {
-      image = DecodePackedDib(dib, colors, canvas_.DibBudget());
+      image = DecodePackedMetafileDib(dib, colors, canvas_.DibBudget());
       if (!image) return;
     }
     TSourceRect s = src;
-    if (image && from_bottom && image->BottomUp) s.Y = image->Height - src.Y - src.H;
+    if (image && from_bottom && image->bottom_up) s.Y = image->height - src.Y - src.H;
     canvas_.StretchBlt(dest, image ? &*image : nullptr, s, rop);
   }
 
@@ -319,7 +320,7 @@ class TWmfPlayer {
         brush.Style = bsDibPatternPt;
         r.U16();  // style
         const auto usage = r.U16() == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-        auto dib = DecodePackedDib(r.Take(r.Remaining()), usage, canvas_.DibBudget());
+        auto dib = DecodePackedMetafileDib(r.Take(r.Remaining()), usage, canvas_.DibBudget());
         if (dib) brush.Pattern = std::make_shared<const TDib>(std::move(*dib));
         else brush.Style = bsSolid, brush.Color = 0xFF808080;
         canvas_.AddObject(brush);
