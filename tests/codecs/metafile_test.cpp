@@ -8,12 +8,13 @@
 
 #include "codecs/metafile.h"
 #include "codecs/metafile_builders.h"
-#include "platform/error.h"
+#include "support/error_text.h"
 
 namespace plv {
 namespace {
 
 using test::Dib24;
+using test::ErrorOf;
 using test::PutU16;
 using test::PutU32;
 using test::TEmfBuilder;
@@ -70,15 +71,6 @@ std::string ExpectCovers(const TCoverage& c, const std::vector<TRect>& area, TCo
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): have colour " + std::to_string(c.At(x, y)) +
                ", want " + std::to_string(color);
     }
-  }
-  return "";
-}
-
-std::string ErrorOf(auto&& decode) {
-  try {
-    decode();
-  } catch (const Error& e) {
-    return e.what();
   }
   return "";
 }
@@ -749,7 +741,7 @@ TEST(Metafile, EveryTruncationDecodesOrFailsCleanly) {
         const auto g = kind == 0 ? DecodeWmf(part) : DecodeEmf(part);
         Render(*g, 20, 20, {0, 0, 20, 20});
       });
-      EXPECT_TRUE(error.empty() || error == "Metafile is not valid") << n << ": " << error;
+      EXPECT_TRUE(error == "no error" || error == "Metafile is not valid") << n << ": " << error;
     }
   }
 }
