@@ -788,38 +788,38 @@ void TGdiCanvas::MoveTo(TPointD p) {
   if (InPath()) path_.MoveTo(ToTile(p));
 }
 
-void TGdiCanvas::LineTo(TPointD p) {
-  const TPointD from[2] = {state_.current, p};
-  state_.current = p;
+void TGdiCanvas::AddOrStroke(const TDevPath& path) {
+  if (InPath()) path_.Append(path);
+  else StrokeDevPath(path, 0.5);
+}
+
+void TGdiCanvas::DrawFromCurrent(const std::function<void(TDevPath&)>& append) {
   if (InPath()) {
-    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(from[0]));
-    path_.LineTo(ToTile(p));
+    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(state_.current));
+    append(path_);
     return;
   }
   TDevPath path;
-  AppendPolyline(path, from, true);
+  path.MoveTo(ToTile(state_.current));
+  append(path);
   StrokeDevPath(path, 0.5);
+}
+
+void TGdiCanvas::LineTo(TPointD p) {
+  DrawFromCurrent([&](TDevPath& path) { path.LineTo(ToTile(p)); });
+  state_.current = p;
 }
 
 void TGdiCanvas::Polyline(std::span<const TPointD> points) {
   if (points.size() < 2) return;
   TDevPath path;
   AppendPolyline(path, points, true);
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::PolylineTo(std::span<const TPointD> points) {
   if (points.empty()) return;
-  if (InPath()) {
-    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(state_.current));
-    AppendPolyline(path_, points, false);
-  } else {
-    TDevPath path;
-    path.MoveTo(ToTile(state_.current));
-    AppendPolyline(path, points, false);
-    StrokeDevPath(path, 0.5);
-  }
+  DrawFromCurrent([&](TDevPath& path) { AppendPolyline(path, points, false); });
   state_.current = points.back();
 }
 
@@ -827,22 +827,13 @@ void TGdiCanvas::PolyBezier(std::span<const TPointD> points) {
   if (points.size() < 4) return;
   TDevPath path;
   AppendBeziers(path, points, true);
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::PolyBezierTo(std::span<const TPointD> points) {
   if (points.size() < 3) return;
   const std::size_t used = points.size() / 3 * 3;
-  if (InPath()) {
-    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(state_.current));
-    AppendBeziers(path_, points.first(used), false);
-  } else {
-    TDevPath path;
-    path.MoveTo(ToTile(state_.current));
-    AppendBeziers(path, points.first(used), false);
-    StrokeDevPath(path, 0.5);
-  }
+  DrawFromCurrent([&](TDevPath& path) { AppendBeziers(path, points.first(used), false); });
   state_.current = points[used - 1];
 }
 
@@ -872,16 +863,14 @@ void TGdiCanvas::PolyDraw(std::span<const TPointD> points, std::span<const std::
       state_.current = figure_start;
     }
   }
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::PolyPolyline(const std::vector<std::vector<TPointD>>& lines) {
   TDevPath path;
   for (const auto& line : lines)
     if (line.size() >= 2) AppendPolyline(path, line, true);
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::Polygon(std::span<const TPointD> points) {

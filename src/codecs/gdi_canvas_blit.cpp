@@ -184,54 +184,44 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
   });
 }
 
-void TGdiCanvas::AlphaBlend(const TBlitRect& dest, const TDib& source, const TSourceRect& src, int constant_alpha,
-                            bool source_alpha) {
+template <class Put>
+void TGdiCanvas::ForEachSourcePixel(const TBlitRect& dest, const TDib& source, const TSourceRect& src, Put put) {
   const cairo_matrix_t m = LogicalToTile();
   if (!AxisAligned(m) || source.pixels.empty() || src.W == 0 || src.H == 0) return;
   double x0 = dest.X, y0 = dest.Y, x1 = dest.X + dest.W, y1 = dest.Y + dest.H;
   cairo_matrix_transform_point(&m, &x0, &y0);
   cairo_matrix_transform_point(&m, &x1, &y1);
   if (x0 == x1 || y0 == y1) return;
-  const std::uint32_t ca = static_cast<std::uint32_t>(std::clamp(constant_alpha, 0, 255));
-  const bool per_pixel = source_alpha && source.has_alpha;
   ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
     const auto columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source.width);
     const auto rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source.height);
     for (int y = r.y; y < r.y + r.height; ++y) {
-      for (int x = r.x; x < r.x + r.width; ++x) {
-        const TColor32 s = source.At(columns[x - r.x], rows[y - r.y]);
-        std::uint32_t& d = PixelAt(x, y);  // premultiplied
-        // The source of a per-pixel blend is premultiplied, as GDI expects it; otherwise the
-        // constant alpha weighs the plain colours.
-        const std::uint32_t sa = per_pixel ? (AlphaOf(s) * ca + 127) / 255 : ca;
-        auto channel = [&](int shift) {
-          const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-          const std::uint32_t weighted = per_pixel ? (sc * ca + 127) / 255 : (sc * ca + 127) / 255;
-          return std::min<std::uint32_t>(255, weighted + (dc * (255 - sa) + 127) / 255);
-        };
-        const std::uint32_t da = d >> 24;
-        const std::uint32_t a = std::min<std::uint32_t>(255, sa + (da * (255 - sa) + 127) / 255);
-        d = (a << 24) | (std::min(a, channel(16)) << 16) | (std::min(a, channel(8)) << 8) | std::min(a, channel(0));
-      }
+      for (int x = r.x; x < r.x + r.width; ++x) put(PixelAt(x, y), source.At(columns[x - r.x], rows[y - r.y]));
     }
   });
 }
 
+void TGdiCanvas::AlphaBlend(const TBlitRect& dest, const TDib& source, const TSourceRect& src, int constant_alpha,
+                            bool source_alpha) {
+  const std::uint32_t ca = static_cast<std::uint32_t>(std::clamp(constant_alpha, 0, 255));
+  const bool per_pixel = source_alpha && source.has_alpha;
+  ForEachSourcePixel(dest, source, src, [&](std::uint32_t& d, TColor32 s) {  // d is premultiplied
+    // The source of a per-pixel blend is premultiplied, as GDI expects it; otherwise the constant
+    // alpha weighs the plain colours. Either way the colours are weighed by the constant alpha.
+    const std::uint32_t sa = per_pixel ? (AlphaOf(s) * ca + 127) / 255 : ca;
+    auto channel = [&](int shift) {
+      const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+      return std::min<std::uint32_t>(255, (sc * ca + 127) / 255 + (dc * (255 - sa) + 127) / 255);
+    };
+    const std::uint32_t da = d >> 24;
+    const std::uint32_t a = std::min<std::uint32_t>(255, sa + (da * (255 - sa) + 127) / 255);
+    d = (a << 24) | (std::min(a, channel(16)) << 16) | (std::min(a, channel(8)) << 8) | std::min(a, channel(0));
+  });
+}
+
 void TGdiCanvas::TransparentBlt(const TBlitRect& dest, const TDib& source, const TSourceRect& src, TColor32 transparent) {
-  const cairo_matrix_t m = LogicalToTile();
-  if (!AxisAligned(m) || source.pixels.empty() || src.W == 0 || src.H == 0) return;
-  double x0 = dest.X, y0 = dest.Y, x1 = dest.X + dest.W, y1 = dest.Y + dest.H;
-  cairo_matrix_transform_point(&m, &x0, &y0);
-  cairo_matrix_transform_point(&m, &x1, &y1);
-  if (x0 == x1 || y0 == y1) return;
-  ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
-    const auto columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source.width);
-    const auto rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source.height);
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x) {
-        const TColor32 s = source.At(columns[x - r.x], rows[y - r.y]);
-        if ((s & 0xFFFFFF) != (transparent & 0xFFFFFF)) PixelAt(x, y) = s | 0xFF000000;
-      }
+  ForEachSourcePixel(dest, source, src, [&](std::uint32_t& d, TColor32 s) {
+    if ((s & 0xFFFFFF) != (transparent & 0xFFFFFF)) d = s | 0xFF000000;
   });
 }
 
