@@ -39,9 +39,10 @@ enum class TDibColors { Rgb = 0, PaletteIndices = 1 };
 // How 16- and 32-bit pixels are read through their colour masks.
 enum class TDibBitFields {
   // As picture files are read: a mask must be one run of bits (of the low 16 for 16-bit pixels);
-  // a field is widened to 8 bits by repeating its bits, a wider one keeps its top 8; a 32-bit
-  // pixel whose header has no alpha mask takes its alpha from the bits no colour mask uses; every
-  // 32-bit picture has an alpha channel.
+  // a field is widened to 8 bits by repeating its bits, a wider one keeps its top 8. The alpha of
+  // 32-bit pixels comes from the alpha mask where the header has one (V3 and later headers,
+  // BI_ALPHABITFIELDS; with BI_RGB such a header means opaque pixels), else from the bits no
+  // colour mask uses; every 32-bit picture has an alpha channel.
   Files,
   // As GDI draws them: any mask; a field of largest value max is scaled by (v * 255 + max / 2) /
   // max; 32-bit pixels without bit fields take their alpha from the fourth byte, bit fields only
