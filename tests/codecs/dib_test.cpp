@@ -14,7 +14,7 @@ namespace {
 
 // A packed DIB: a header of header_size bytes (zero past the info header's fields), the 32-bit
 // words behind it (masks, colour table) and the bits.
-struct TDibSpec {
+struct TDibLayout {
   std::uint32_t header_size = 40;
   std::int32_t width = 1;
   std::int32_t height = 1;
@@ -26,7 +26,7 @@ struct TDibSpec {
   std::vector<std::uint8_t> bits{};
 };
 
-std::vector<std::uint8_t> Packed(const TDibSpec& s) {
+std::vector<std::uint8_t> Packed(const TDibLayout& s) {
   std::vector<std::uint8_t> out(s.header_size);
   auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -58,7 +58,7 @@ TEST(Dib, FilesAndMetafilesKeepTheirOwnConventions) {
   constexpr std::uint32_t kBitFields = 3, kRle8 = 1;
   struct TCase {
     const char* name;
-    TDibSpec dib;
+    TDibLayout dib;
     const char* file;
     const char* metafile;
   } cases[] = {
