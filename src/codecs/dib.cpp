@@ -34,7 +34,7 @@ struct THeader {
 class TChannel {
  public:
   TChannel() = default;
-  TChannel(std::uint32_t mask, TDibBitFields rule) : mask_(mask), scaled_(rule == TDibBitFields::Gdi) {
+  explicit TChannel(std::uint32_t mask) : mask_(mask) {
     if (mask == 0) return;
     shift_ = std::countr_zero(mask);
     max_ = mask >> shift_;
@@ -44,24 +44,27 @@ class TChannel {
   bool Empty() const { return mask_ == 0; }
   bool Contiguous() const { return (max_ & (max_ + 1)) == 0; }
 
+  template <TDibBitFields kRule>
   std::uint32_t Get(std::uint32_t pixel, std::uint32_t if_empty) const {
     if (mask_ == 0) return if_empty;
     const std::uint32_t v = (pixel & mask_) >> shift_;
-    if (scaled_) return (v * 255 + max_ / 2) / max_;
-    // Repeating the bits (5-bit 0b00011 gives 0b00011000) makes a full field 255.
-    if (bits_ >= 8) return v >> (bits_ - 8);
-    std::uint32_t wide = 0;
-    int have = 0;
-    while (have < 8) {
-      wide = (wide << bits_) | v;
-      have += bits_;
+    if constexpr (kRule == TDibBitFields::Gdi) {
+      return (v * 255 + max_ / 2) / max_;
+    } else {
+      // Repeating the bits (5-bit 0b00011 gives 0b00011000) makes a full field 255.
+      if (bits_ >= 8) return v >> (bits_ - 8);
+      std::uint32_t wide = 0;
+      int have = 0;
+      while (have < 8) {
+        wide = (wide << bits_) | v;
+        have += bits_;
+      }
+      return wide >> (have - 8);
     }
-    return wide >> (have - 8);
   }
 
  private:
   std::uint32_t mask_ = 0;
-  bool scaled_ = false;
   int shift_ = 0;
   std::uint32_t max_ = 0;  // the field's largest value
   int bits_ = 0;
@@ -188,19 +191,18 @@ std::optional<TChannels> Channels(const THeader& h, TDibBitFields rule) {
                               : std::array<std::uint32_t, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, alpha};
   }
   if (rule == TDibBitFields::Gdi) {
-    return TChannels{TChannel(masks[0], rule), TChannel(masks[1], rule), TChannel(masks[2], rule),
-                     TChannel(masks[3], rule)};
+    return TChannels{TChannel(masks[0]), TChannel(masks[1]), TChannel(masks[2]), TChannel(masks[3])};
   }
   if (h.bit_count == 32 && !h.has_alpha_mask) {
     masks[3] = ~(masks[0] | masks[1] | masks[2]);
-    if (!TChannel(masks[3], rule).Contiguous()) masks[3] = 0;
+    if (!TChannel(masks[3]).Contiguous()) masks[3] = 0;
   }
   if (h.bit_count == 16) {
     for (auto& m : masks) m &= 0xFFFF;
   }
   TChannels channels;
   for (int i = 0; i < 4; ++i) {
-    channels[i] = TChannel(masks[i], rule);
+    channels[i] = TChannel(masks[i]);
     if (!channels[i].Contiguous()) return std::nullopt;
   }
   return channels;
@@ -270,6 +272,24 @@ bool DecodeRlePixels(const THeader& h, const TPalette& palette, std::span<const 
   return true;
 }
 
+// One row of 16- or 32-bit pixels through their channels; returns their alphas or-ed together.
+template <TDibBitFields kRule>
+std::uint32_t MaskedRow(const std::uint8_t* in, int bit_count, std::size_t width, TChannels channels,
+                        TColor32* out) {
+  // channels is a copy: stores to out cannot change it, so its fields stay in registers.
+  const std::size_t step = static_cast<std::size_t>(bit_count) / 8;
+  std::uint32_t any_alpha = 0;
+  for (std::size_t x = 0; x < width; ++x, in += step) {
+    std::uint32_t v = in[0] | (in[1] << 8);
+    if (step == 4) v |= (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+    const std::uint32_t alpha = channels[3].Get<kRule>(v, 255);
+    any_alpha |= alpha;
+    out[x] = (alpha << 24) | (channels[0].Get<kRule>(v, 0) << 16) | (channels[1].Get<kRule>(v, 0) << 8) |
+             channels[2].Get<kRule>(v, 0);
+  }
+  return any_alpha;
+}
+
 bool DecodeRowPixels(const THeader& h, const TPalette& palette, std::span<const std::uint8_t> bits,
                      const TDibOptions& options, TDib& dib) {
   const std::size_t width = static_cast<std::size_t>(dib.width);
@@ -287,6 +307,7 @@ bool DecodeRowPixels(const THeader& h, const TPalette& palette, std::span<const 
   dib.has_alpha_channel = options.bit_fields == TDibBitFields::Gdi ? !channels[3].Empty() : h.bit_count == 32;
 
   dib.pixels.resize(width * height);
+  std::uint32_t any_alpha = 0;  // the alpha of 16- and 32-bit pixels, or-ed together
   for (std::size_t row = 0; row < height; ++row) {
     const std::uint8_t* in = bits.data() + row * row_bytes;
     TColor32* out = dib.pixels.data() + (dib.bottom_up ? height - 1 - row : row) * width;
@@ -309,20 +330,14 @@ bool DecodeRowPixels(const THeader& h, const TPalette& palette, std::span<const 
           out[x] = 0xFF000000u | (in[2] << 16) | (in[1] << 8) | in[0];
         }
         break;
-      default: {  // 16 or 32 bits through the masks
-        const std::size_t step = static_cast<std::size_t>(h.bit_count) / 8;
-        for (std::size_t x = 0; x < width; ++x, in += step) {
-          std::uint32_t v = in[0] | (in[1] << 8);
-          if (step == 4) v |= (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
-          out[x] = (channels[3].Get(v, 255) << 24) | (channels[0].Get(v, 0) << 16) | (channels[1].Get(v, 0) << 8) |
-                   channels[2].Get(v, 0);
-        }
-      }
+      default:
+        any_alpha |= options.bit_fields == TDibBitFields::Gdi
+                         ? MaskedRow<TDibBitFields::Gdi>(in, h.bit_count, width, channels, out)
+                         : MaskedRow<TDibBitFields::Files>(in, h.bit_count, width, channels, out);
     }
   }
 
-  dib.has_alpha = dib.has_alpha_channel &&
-                  std::any_of(dib.pixels.begin(), dib.pixels.end(), [](TColor32 c) { return AlphaOf(c) != 0; });
+  dib.has_alpha = dib.has_alpha_channel && any_alpha != 0;
   if (options.bit_fields == TDibBitFields::Gdi && dib.has_alpha_channel && !dib.has_alpha) {
     for (TColor32& c : dib.pixels) c |= 0xFF000000u;
     dib.has_alpha_channel = false;
