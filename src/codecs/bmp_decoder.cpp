@@ -18,16 +18,17 @@ std::unique_ptr<TBitmap> DecodeBmpBitmap(std::span<const std::uint8_t> data, std
   const std::size_t bits_offset = static_cast<std::size_t>(data[10]) | (static_cast<std::size_t>(data[11]) << 8) |
                                   (static_cast<std::size_t>(data[12]) << 16) |
                                   (static_cast<std::size_t>(data[13]) << 24);
-  if (bits_offset < kFileHeaderSize) throw Error(kInvalid);
-  TDib dib = DecodeDib(data, TDibRequest{kFileHeaderSize, bits_offset, false, kInvalid});
+  if (bits_offset < kFileHeaderSize || bits_offset > data.size()) throw Error(kInvalid);
+  std::optional<TDib> dib = DecodeDib(data.subspan(kFileHeaderSize), data.subspan(bits_offset), TDibOptions{});
+  if (!dib) throw Error(kInvalid);
 
-  if (!dib.has_alpha_channel) {
-    for (TColor32& c : dib.pixels) c &= 0x00FFFFFFu;  // a 24-bit bitmap has no fourth byte
+  if (!dib->has_alpha_channel) {
+    for (TColor32& c : dib->pixels) c &= 0x00FFFFFFu;  // a 24-bit bitmap has no fourth byte
   }
   auto bitmap = std::make_unique<TBitmap>();
-  bitmap->Adopt(dib.width, dib.height, std::move(dib.pixels));
-  bitmap->SetPixelFormat(dib.has_alpha_channel ? pf32bit : pf24bit);
-  if (consumed != nullptr) *consumed = dib.end_of_bits;
+  bitmap->Adopt(dib->width, dib->height, std::move(dib->pixels));
+  bitmap->SetPixelFormat(dib->has_alpha_channel ? pf32bit : pf24bit);
+  if (consumed != nullptr) *consumed = bits_offset + dib->end_of_bits;
   return bitmap;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace plv {
@@ -14,6 +15,7 @@ class TByteReader {
       : data_(data), position_(position <= data.size() ? position : data.size()), ok_(position <= data.size()) {}
 
   bool Ok() const { return ok_; }
+  std::size_t Size() const { return data_.size(); }
   std::size_t Position() const { return position_; }
   std::size_t Remaining() const { return data_.size() - position_; }
   std::span<const std::uint8_t> Data() const { return data_; }
@@ -39,6 +41,12 @@ class TByteReader {
   }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
   std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+  float F32() {
+    const std::uint32_t bits = U32();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
 
   // The next count bytes, or an empty span (and Ok() false) when fewer remain.
   std::span<const std::uint8_t> Bytes(std::size_t count) {
@@ -48,6 +56,11 @@ class TByteReader {
     return bytes;
   }
   void Skip(std::size_t count) { Bytes(count); }
+  // count bytes starting at offset, independent of the cursor; empty when out of range.
+  std::span<const std::uint8_t> Slice(std::size_t offset, std::size_t count) const {
+    if (offset > data_.size() || count > data_.size() - offset) return {};
+    return data_.subspan(offset, count);
+  }
   void Seek(std::size_t position) {
     if (position > data_.size()) {
       ok_ = false;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codecs/byte_reader.h"
 #include "codecs/metafile.h"
-#include "codecs/metafile_bytes.h"
+#include "codecs/metafile_dib.h"
 #include "codecs/metafile_graphic.h"
 #include "codecs/metafile_text.h"
 #include "platform/error.h"
@@ -30,7 +31,7 @@ struct TEmfInfo {
 };
 
 TEmfInfo ReadEmfInfo(std::span<const std::uint8_t> bytes) {
-  TMetafileBytes in(bytes);
+  TByteReader in(bytes);
   TEmfInfo info;
   if (bytes.size() < kMinHeaderSize) Invalid();
   const std::uint32_t type = in.U32();
@@ -56,7 +57,7 @@ TEmfInfo ReadEmfInfo(std::span<const std::uint8_t> bytes) {
 
   std::size_t pos = header_size;
   while (total - pos >= 8) {
-    TMetafileBytes record(bytes.subspan(pos, 8));
+    TByteReader record(bytes.subspan(pos, 8));
     const std::uint32_t rtype = record.U32();
     const std::uint32_t size = record.U32();
     if (size < 8 || size % 4 != 0 || size > total - pos) Invalid();
@@ -73,17 +74,17 @@ std::int64_t FramePixels(std::int64_t hundredths_of_mm, std::int32_t device, std
   return MulDiv(hundredths_of_mm, device, std::int64_t{millimeters} * 100);
 }
 
-TRectD ReadRect(TMetafileBytes& r) {
+TRectD ReadRect(TByteReader& r) {
   const double left = r.I32(), top = r.I32(), right = r.I32(), bottom = r.I32();
   return {left, top, right, bottom};
 }
 
-TPointD ReadPoint(TMetafileBytes& r) {
+TPointD ReadPoint(TByteReader& r) {
   const double x = r.I32(), y = r.I32();
   return {x, y};
 }
 
-std::vector<TPointD> ReadPoints(TMetafileBytes& r, std::size_t count, bool small) {
+std::vector<TPointD> ReadPoints(TByteReader& r, std::size_t count, bool small) {
   std::vector<TPointD> points;
   if (count > r.Remaining() / (small ? 4 : 8)) return points;
   points.reserve(count);
@@ -99,9 +100,9 @@ std::vector<TPointD> ReadPoints(TMetafileBytes& r, std::size_t count, bool small
 }
 
 // RGNDATA: a 32-byte header (size, type, count, region size, bounds) and count rectangles.
-std::vector<TRectD> ReadRegionData(TMetafileBytes& r, std::size_t size) {
+std::vector<TRectD> ReadRegionData(TByteReader& r, std::size_t size) {
   std::vector<TRectD> rects;
-  TMetafileBytes data(r.Take(size));
+  TByteReader data(r.Bytes(size));
   if (!data.Ok() || size < 32) return rects;
   data.U32();
   data.U32();
@@ -117,15 +118,15 @@ class TEmfPlayer {
   TEmfPlayer(const TEmfInfo& info, TGdiCanvas& canvas) : info_(info), canvas_(canvas) {}
 
   void Play(std::span<const std::uint8_t> bytes) {
-    TMetafileBytes head(bytes);
+    TByteReader head(bytes);
     head.Seek(4);
     std::size_t pos = head.U32();
     while (pos + 8 <= info_.end && canvas_.WithinBudget()) {
-      TMetafileBytes h(bytes.subspan(pos, 8));
+      TByteReader h(bytes.subspan(pos, 8));
       const std::uint32_t type = h.U32();
       const std::size_t size = h.U32();
       if (type == kEmrEof) break;
-      TMetafileBytes record(bytes.subspan(pos, size));
+      TByteReader record(bytes.subspan(pos, size));
       record.Seek(8);
       Record(type, record);
       pos += size;
@@ -133,16 +134,16 @@ class TEmfPlayer {
   }
 
  private:
-  std::optional<TDib> Dib(const TMetafileBytes& record, std::uint32_t usage, std::uint32_t off_bmi, std::uint32_t cb_bmi,
+  std::optional<TDib> Dib(const TByteReader& record, std::uint32_t usage, std::uint32_t off_bmi, std::uint32_t cb_bmi,
                           std::uint32_t off_bits, std::uint32_t cb_bits) {
     const auto bmi = record.Slice(off_bmi, cb_bmi);
     const auto bits = record.Slice(off_bits, cb_bits);
     if (bmi.empty()) return std::nullopt;
-    return DecodeDib(bmi, bits, usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb, canvas_.DibBudget());
+    return DecodeMetafileDib(bmi, bits, usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb, canvas_.DibBudget());
   }
 
-  void Text(TMetafileBytes& record, std::size_t emrtext, bool wide) {
-    TMetafileBytes r(record.Data());
+  void Text(TByteReader& record, std::size_t emrtext, bool wide) {
+    TByteReader r(record.Data());
     r.Seek(emrtext);
     const TPointD ref = ReadPoint(r);
     const std::size_t chars = r.U32();
@@ -160,7 +161,7 @@ class TEmfPlayer {
     std::vector<double> unit_dx;
     const auto dx_bytes = off_dx != 0 ? record.Slice(off_dx, chars * per * 4) : std::span<const std::uint8_t>{};
     if (dx_bytes.size() == chars * per * 4) {
-      TMetafileBytes d(dx_bytes);
+      TByteReader d(dx_bytes);
       for (std::size_t i = 0; i < chars; ++i) {
         unit_dx.push_back(d.I32());
         if (per == 2) d.I32();
@@ -179,7 +180,7 @@ class TEmfPlayer {
     canvas_.TextOut(ref, options, has_rect ? &box : nullptr, text, dx);
   }
 
-  TGdiFont ReadFont(TMetafileBytes& r) {
+  TGdiFont ReadFont(TByteReader& r) {
     TGdiFont f;
     f.Height = r.I32();
     f.Width = r.I32();
@@ -192,7 +193,7 @@ class TEmfPlayer {
     f.CharSet = r.U8();
     r.Skip(4);
     std::vector<std::size_t> first;
-    f.Face = ToUtf8(DecodeUtf16Text(r.Take(std::min<std::size_t>(64, r.Remaining())), first));
+    f.Face = ToUtf8(DecodeUtf16Text(r.Bytes(std::min<std::size_t>(64, r.Remaining())), first));
     return f;
   }
 
@@ -201,7 +202,7 @@ class TEmfPlayer {
     return o ? std::get_if<TGdiBrush>(o) : nullptr;
   }
 
-  void Polys(std::uint32_t type, TMetafileBytes& r, bool small) {
+  void Polys(std::uint32_t type, TByteReader& r, bool small) {
     r.Skip(16);  // bounds
     const std::size_t count = r.U32();
     const auto points = ReadPoints(r, count, small);
@@ -216,7 +217,7 @@ class TEmfPlayer {
     }
   }
 
-  void PolyPolys(std::uint32_t type, TMetafileBytes& r, bool small) {
+  void PolyPolys(std::uint32_t type, TByteReader& r, bool small) {
     r.Skip(16);
     const std::size_t polys = r.U32();
     const std::size_t total = r.U32();
@@ -236,7 +237,7 @@ class TEmfPlayer {
     else canvas_.PolyPolygon(all);
   }
 
-  void Record(std::uint32_t type, TMetafileBytes& r) {
+  void Record(std::uint32_t type, TByteReader& r) {
     switch (type) {
       case 2: case 3: case 4: case 5: case 6: Polys(type, r, false); break;
       case 85: case 86: case 87: case 88: case 89: Polys(type, r, true); break;
@@ -340,7 +341,7 @@ class TEmfPlayer {
         auto dib = Dib(r, usage, off_bmi, cb_bmi, off_bits, cb_bits);
         if (dib) {
           brush.Style = bsDibPatternPt;
-          if (type == 93) dib->Monochrome = true;
+          if (type == 93) dib->monochrome = true;
           brush.Pattern = std::make_shared<const TDib>(std::move(*dib));
         } else {
           brush.Color = 0xFF808080;
@@ -386,7 +387,7 @@ class TEmfPlayer {
         const std::size_t count = r.U32();
         const auto points = ReadPoints(r, count, type == 92);
         if (points.size() != count) break;
-        const auto types = r.Take(count);
+        const auto types = r.Bytes(count);
         if (r.Ok()) canvas_.PolyDraw(points, types);
         break;
       }
@@ -443,7 +444,7 @@ class TEmfPlayer {
     }
   }
 
-  void BitBlt(std::uint32_t type, TMetafileBytes& r) {
+  void BitBlt(std::uint32_t type, TByteReader& r) {
     r.Skip(16);
     const double xd = r.I32(), yd = r.I32(), wd = r.I32(), hd = r.I32();
     const std::uint32_t rop = r.U32();  // the blend function and the transparent colour sit here too
@@ -474,7 +475,7 @@ class TEmfPlayer {
     }
   }
 
-  void StretchDiBits(std::uint32_t type, TMetafileBytes& r) {
+  void StretchDiBits(std::uint32_t type, TByteReader& r) {
     r.Skip(16);
     const double xd = r.I32(), yd = r.I32(), xs = r.I32(), ys = r.I32(), ws = r.I32(), hs = r.I32();
     const std::uint32_t off_bmi = r.U32(), cb_bmi = r.U32(), off_bits = r.U32(), cb_bits = r.U32();
@@ -490,11 +491,11 @@ class TEmfPlayer {
     auto dib = Dib(r, usage, off_bmi, cb_bmi, off_bits, cb_bits);
     if (!dib) return;
     // The source rectangle of StretchDIBits counts from the bottom row of a bottom-up bitmap.
-    const double top = dib->BottomUp ? dib->Height - ys - hs : ys;
+    const double top = dib->bottom_up ? dib->height - ys - hs : ys;
     canvas_.StretchBlt({xd, yd, wd, hd}, &*dib, {xs, top, ws, hs}, rop);
   }
 
-  void SmallTextOut(TMetafileBytes& r) {
+  void SmallTextOut(TByteReader& r) {
     const TPointD ref = ReadPoint(r);
     const std::size_t chars = r.U32();
     const std::uint32_t options = r.U32();
@@ -504,14 +505,14 @@ class TEmfPlayer {
     if (has_rect) box = ReadRect(r);
     const bool small_chars = (options & 0x200) != 0;  // ETO_SMALL_CHARS: 8-bit text
     if (!r.Ok() || chars > r.Remaining()) return;
-    const auto raw = r.Take(chars * (small_chars ? 1 : 2));
+    const auto raw = r.Bytes(chars * (small_chars ? 1 : 2));
     if (!r.Ok()) return;
     std::vector<std::size_t> first;
     const std::u32string text = small_chars ? DecodeCharSetText(raw, canvas_.FontCharSet(), first) : DecodeUtf16Text(raw, first);
     canvas_.TextOut(ref, options & (etoOpaque | etoClipped), has_rect ? &box : nullptr, text, {});
   }
 
-  void GradientFill(TMetafileBytes& r) {
+  void GradientFill(TByteReader& r) {
     r.Skip(16);
     const std::size_t vertices = r.U32();
     const std::size_t meshes = r.U32();

@@ -481,12 +481,12 @@ TColor32 TGdiCanvas::BrushPixel(const TGdiBrush* brush, int x, int y) const {
   const int px = ((x + target_.OriginX) % 8 + 8) % 8, py = ((y + target_.OriginY) % 8 + 8) % 8;
   if (brush->Style == bsHatched) return HatchBit(brush->Hatch, px, py) ? brush->Color : state_.bk_color;
   if ((brush->Style == bsPattern || brush->Style == bsDibPattern || brush->Style == bsDibPatternPt) && brush->Pattern &&
-      !brush->Pattern->Pixels.empty()) {
+      !brush->Pattern->pixels.empty()) {
     const TDib& d = *brush->Pattern;
-    const int u = ((x + target_.OriginX) % d.Width + d.Width) % d.Width;
-    const int v = ((y + target_.OriginY) % d.Height + d.Height) % d.Height;
+    const int u = ((x + target_.OriginX) % d.width + d.width) % d.width;
+    const int v = ((y + target_.OriginY) % d.height + d.height) % d.height;
     const TColor32 c = d.At(u, v) | 0xFF000000;
-    if (d.Monochrome) return (c & 0xFFFFFF) == 0 ? state_.text_color : state_.bk_color;
+    if (d.monochrome) return (c & 0xFFFFFF) == 0 ? state_.text_color : state_.bk_color;
     return c;
   }
   return brush->Color;
@@ -496,12 +496,12 @@ bool TGdiCanvas::PrepareBrush(const TGdiBrush& brush) {
   if (brush.Style == bsNull) return false;
   const bool hatched = brush.Style == bsHatched;
   const bool patterned = (brush.Style == bsPattern || brush.Style == bsDibPattern || brush.Style == bsDibPatternPt) &&
-                         brush.Pattern && !brush.Pattern->Pixels.empty();
+                         brush.Pattern && !brush.Pattern->pixels.empty();
   if (!hatched && !patterned) {
     SetSourceColor(cr_, brush.Color);
     return true;
   }
-  const int w = hatched ? 8 : brush.Pattern->Width, h = hatched ? 8 : brush.Pattern->Height;
+  const int w = hatched ? 8 : brush.Pattern->width, h = hatched ? 8 : brush.Pattern->height;
   cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(tile);
@@ -516,7 +516,7 @@ bool TGdiCanvas::PrepareBrush(const TGdiBrush& brush) {
         c = HatchBit(brush.Hatch, x, y) ? brush.Color : (state_.bk_mode == bkOpaque ? state_.bk_color : 0);
       } else {
         c = brush.Pattern->At(x, y) | 0xFF000000;
-        if (brush.Pattern->Monochrome) c = (c & 0xFFFFFF) == 0 ? state_.text_color : state_.bk_color;
+        if (brush.Pattern->monochrome) c = (c & 0xFFFFFF) == 0 ? state_.text_color : state_.bk_color;
       }
       data[y * stride + x] = Premultiply(c);
     }
@@ -668,7 +668,7 @@ void TGdiCanvas::FillDevPath(const TDevPath& path, const TGdiBrush* brush) {
   const bool copy = state_.rop2 == kR2CopyPen;
   const bool solid = brush->Style != bsHatched &&
                      !((brush->Style == bsPattern || brush->Style == bsDibPattern || brush->Style == bsDibPatternPt) &&
-                       brush->Pattern && !brush->Pattern->Pixels.empty());
+                       brush->Pattern && !brush->Pattern->pixels.empty());
   const bool hatch_gaps_transparent = brush->Style == bsHatched && state_.bk_mode != bkOpaque;
   const int rop2 = state_.rop2;
   cairo_surface_flush(target_.Surface);
@@ -788,38 +788,38 @@ void TGdiCanvas::MoveTo(TPointD p) {
   if (InPath()) path_.MoveTo(ToTile(p));
 }
 
-void TGdiCanvas::LineTo(TPointD p) {
-  const TPointD from[2] = {state_.current, p};
-  state_.current = p;
+void TGdiCanvas::AddOrStroke(const TDevPath& path) {
+  if (InPath()) path_.Append(path);
+  else StrokeDevPath(path, 0.5);
+}
+
+void TGdiCanvas::DrawFromCurrent(const std::function<void(TDevPath&)>& append) {
   if (InPath()) {
-    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(from[0]));
-    path_.LineTo(ToTile(p));
+    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(state_.current));
+    append(path_);
     return;
   }
   TDevPath path;
-  AppendPolyline(path, from, true);
+  path.MoveTo(ToTile(state_.current));
+  append(path);
   StrokeDevPath(path, 0.5);
+}
+
+void TGdiCanvas::LineTo(TPointD p) {
+  DrawFromCurrent([&](TDevPath& path) { path.LineTo(ToTile(p)); });
+  state_.current = p;
 }
 
 void TGdiCanvas::Polyline(std::span<const TPointD> points) {
   if (points.size() < 2) return;
   TDevPath path;
   AppendPolyline(path, points, true);
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::PolylineTo(std::span<const TPointD> points) {
   if (points.empty()) return;
-  if (InPath()) {
-    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(state_.current));
-    AppendPolyline(path_, points, false);
-  } else {
-    TDevPath path;
-    path.MoveTo(ToTile(state_.current));
-    AppendPolyline(path, points, false);
-    StrokeDevPath(path, 0.5);
-  }
+  DrawFromCurrent([&](TDevPath& path) { AppendPolyline(path, points, false); });
   state_.current = points.back();
 }
 
@@ -827,22 +827,13 @@ void TGdiCanvas::PolyBezier(std::span<const TPointD> points) {
   if (points.size() < 4) return;
   TDevPath path;
   AppendBeziers(path, points, true);
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::PolyBezierTo(std::span<const TPointD> points) {
   if (points.size() < 3) return;
   const std::size_t used = points.size() / 3 * 3;
-  if (InPath()) {
-    if (path_.Empty() || path_.ops.back() == TDevPath::opClose) path_.MoveTo(ToTile(state_.current));
-    AppendBeziers(path_, points.first(used), false);
-  } else {
-    TDevPath path;
-    path.MoveTo(ToTile(state_.current));
-    AppendBeziers(path, points.first(used), false);
-    StrokeDevPath(path, 0.5);
-  }
+  DrawFromCurrent([&](TDevPath& path) { AppendBeziers(path, points.first(used), false); });
   state_.current = points[used - 1];
 }
 
@@ -872,16 +863,14 @@ void TGdiCanvas::PolyDraw(std::span<const TPointD> points, std::span<const std::
       state_.current = figure_start;
     }
   }
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::PolyPolyline(const std::vector<std::vector<TPointD>>& lines) {
   TDevPath path;
   for (const auto& line : lines)
     if (line.size() >= 2) AppendPolyline(path, line, true);
-  if (InPath()) path_.Append(path);
-  else StrokeDevPath(path, 0.5);
+  AddOrStroke(path);
 }
 
 void TGdiCanvas::Polygon(std::span<const TPointD> points) {

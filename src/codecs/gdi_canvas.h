@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codecs/gdi_objects.h"
+#include "codecs/metafile_dib.h"
 
 namespace plv {
 
@@ -282,6 +283,11 @@ class TGdiCanvas {
   static constexpr int kR2CopyPen = 13;
   void FillDevPath(const TDevPath& path, const TGdiBrush* brush);
   void StrokeDevPath(const TDevPath& path, double offset);
+  // Lines: added to the path being recorded, or stroked at once.
+  void AddOrStroke(const TDevPath& path);
+  // Lines from the current position: append continues the open figure of the path being recorded
+  // (or one started there), or a path of their own that is stroked at once.
+  void DrawFromCurrent(const std::function<void(TDevPath&)>& append);
   void DrawShape(const TDevPath& fill, const TDevPath& stroke, double stroke_offset);
   void AddWork(const TDevPath& path, double margin);
   void AddWorkArea(double area) { work_ += static_cast<std::int64_t>(std::min(area, 1e15)); }
@@ -303,6 +309,10 @@ class TGdiCanvas {
   // rounded to pixel edges, with the pixels ready for direct access.
   void ForEachClipRect(double x0, double y0, double x1, double y1, const std::function<void(const cairo_rectangle_int_t&)>& fn);
   std::uint32_t& PixelAt(int x, int y) { return pixels_[static_cast<std::ptrdiff_t>(y) * stride_ + x]; }
+  // Calls put(pixel, source pixel) for each tile pixel of an axis-aligned destination inside the
+  // clip, with the source pixel its centre falls in; rotated destinations are skipped.
+  template <class Put>
+  void ForEachSourcePixel(const TBlitRect& dest, const TDib& source, const TSourceRect& src, Put put);
   TColor32 BrushPixel(const TGdiBrush* brush, int x, int y) const;
 
   TCanvasTarget target_;

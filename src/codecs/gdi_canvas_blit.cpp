@@ -77,7 +77,7 @@ static std::vector<std::pair<int, int>> SourceSpans(int from, int to, double p0,
 void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSourceRect& src, std::uint32_t rop) {
   const std::uint8_t rop3 = static_cast<std::uint8_t>(rop >> 16);
   const bool uses_source = UsesSource(rop3);
-  if (uses_source && (!source || source->Pixels.empty() || src.W == 0 || src.H == 0)) return;
+  if (uses_source && (!source || source->pixels.empty() || src.W == 0 || src.H == 0)) return;
   const cairo_matrix_t m = LogicalToTile();
   double x0 = dest.X, y0 = dest.Y, x1 = dest.X + dest.W, y1 = dest.Y + dest.H;
   cairo_matrix_transform_point(&m, &x0, &y0);
@@ -91,15 +91,15 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
     AppendPolyline(area, corners, true);
     area.Close();
     if (rop == kSrcCopy && source) {
-      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, source->Width, source->Height);
+      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, source->width, source->height);
       if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
         return;
       }
       auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image));
       const int stride = cairo_image_surface_get_stride(image) / 4;
-      for (int y = 0; y < source->Height; ++y)
-        for (int x = 0; x < source->Width; ++x) data[y * stride + x] = source->At(x, y) | 0xFF000000;
+      for (int y = 0; y < source->height; ++y)
+        for (int x = 0; x < source->width; ++x) data[y * stride + x] = source->At(x, y) | 0xFF000000;
       cairo_surface_mark_dirty(image);
       cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
       cairo_surface_destroy(image);
@@ -136,15 +136,15 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
   if (rop3 == 0xCC && state_.stretch_mode == smHalftone &&
       (std::fabs(src.W) > std::fabs(x1 - x0) || std::fabs(src.H) > std::fabs(y1 - y0))) {
     ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
-      const auto columns = SourceSpans(r.x, r.x + r.width, x0, x1, src.X, src.W, source->Width);
-      const auto rows = SourceSpans(r.y, r.y + r.height, y0, y1, src.Y, src.H, source->Height);
+      const auto columns = SourceSpans(r.x, r.x + r.width, x0, x1, src.X, src.W, source->width);
+      const auto rows = SourceSpans(r.y, r.y + r.height, y0, y1, src.Y, src.H, source->height);
       for (int y = r.y; y < r.y + r.height; ++y) {
         const auto [v0, v1] = rows[y - r.y];
         for (int x = r.x; x < r.x + r.width; ++x) {
           const auto [u0, u1] = columns[x - r.x];
           std::uint64_t red = 0, green = 0, blue = 0;
           for (int v = v0; v < v1; ++v) {
-            const TColor32* row = source->Pixels.data() + static_cast<std::size_t>(v) * source->Width;
+            const TColor32* row = source->pixels.data() + static_cast<std::size_t>(v) * source->width;
             for (int u = u0; u < u1; ++u) {
               red += RedOf(row[u]);
               green += GreenOf(row[u]);
@@ -165,11 +165,11 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
   ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
     std::vector<int> columns, rows;
     if (uses_source) {
-      columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source->Width);
-      rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source->Height);
+      columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source->width);
+      rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source->height);
     }
     for (int y = r.y; y < r.y + r.height; ++y) {
-      const TColor32* source_row = uses_source ? source->Pixels.data() + static_cast<std::size_t>(rows[y - r.y]) * source->Width : nullptr;
+      const TColor32* source_row = uses_source ? source->pixels.data() + static_cast<std::size_t>(rows[y - r.y]) * source->width : nullptr;
       for (int x = r.x; x < r.x + r.width; ++x) {
         std::uint32_t& d = PixelAt(x, y);
         const std::uint32_t s = uses_source ? source_row[columns[x - r.x]] : 0;
@@ -184,54 +184,44 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
   });
 }
 
-void TGdiCanvas::AlphaBlend(const TBlitRect& dest, const TDib& source, const TSourceRect& src, int constant_alpha,
-                            bool source_alpha) {
+template <class Put>
+void TGdiCanvas::ForEachSourcePixel(const TBlitRect& dest, const TDib& source, const TSourceRect& src, Put put) {
   const cairo_matrix_t m = LogicalToTile();
-  if (!AxisAligned(m) || source.Pixels.empty() || src.W == 0 || src.H == 0) return;
+  if (!AxisAligned(m) || source.pixels.empty() || src.W == 0 || src.H == 0) return;
   double x0 = dest.X, y0 = dest.Y, x1 = dest.X + dest.W, y1 = dest.Y + dest.H;
   cairo_matrix_transform_point(&m, &x0, &y0);
   cairo_matrix_transform_point(&m, &x1, &y1);
   if (x0 == x1 || y0 == y1) return;
-  const std::uint32_t ca = static_cast<std::uint32_t>(std::clamp(constant_alpha, 0, 255));
-  const bool per_pixel = source_alpha && source.HasAlpha;
   ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
-    const auto columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source.Width);
-    const auto rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source.Height);
+    const auto columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source.width);
+    const auto rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source.height);
     for (int y = r.y; y < r.y + r.height; ++y) {
-      for (int x = r.x; x < r.x + r.width; ++x) {
-        const TColor32 s = source.At(columns[x - r.x], rows[y - r.y]);
-        std::uint32_t& d = PixelAt(x, y);  // premultiplied
-        // The source of a per-pixel blend is premultiplied, as GDI expects it; otherwise the
-        // constant alpha weighs the plain colours.
-        const std::uint32_t sa = per_pixel ? (AlphaOf(s) * ca + 127) / 255 : ca;
-        auto channel = [&](int shift) {
-          const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-          const std::uint32_t weighted = per_pixel ? (sc * ca + 127) / 255 : (sc * ca + 127) / 255;
-          return std::min<std::uint32_t>(255, weighted + (dc * (255 - sa) + 127) / 255);
-        };
-        const std::uint32_t da = d >> 24;
-        const std::uint32_t a = std::min<std::uint32_t>(255, sa + (da * (255 - sa) + 127) / 255);
-        d = (a << 24) | (std::min(a, channel(16)) << 16) | (std::min(a, channel(8)) << 8) | std::min(a, channel(0));
-      }
+      for (int x = r.x; x < r.x + r.width; ++x) put(PixelAt(x, y), source.At(columns[x - r.x], rows[y - r.y]));
     }
   });
 }
 
+void TGdiCanvas::AlphaBlend(const TBlitRect& dest, const TDib& source, const TSourceRect& src, int constant_alpha,
+                            bool source_alpha) {
+  const std::uint32_t ca = static_cast<std::uint32_t>(std::clamp(constant_alpha, 0, 255));
+  const bool per_pixel = source_alpha && source.has_alpha;
+  ForEachSourcePixel(dest, source, src, [&](std::uint32_t& d, TColor32 s) {  // d is premultiplied
+    // The source of a per-pixel blend is premultiplied, as GDI expects it; otherwise the constant
+    // alpha weighs the plain colours. Either way the colours are weighed by the constant alpha.
+    const std::uint32_t sa = per_pixel ? (AlphaOf(s) * ca + 127) / 255 : ca;
+    auto channel = [&](int shift) {
+      const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+      return std::min<std::uint32_t>(255, (sc * ca + 127) / 255 + (dc * (255 - sa) + 127) / 255);
+    };
+    const std::uint32_t da = d >> 24;
+    const std::uint32_t a = std::min<std::uint32_t>(255, sa + (da * (255 - sa) + 127) / 255);
+    d = (a << 24) | (std::min(a, channel(16)) << 16) | (std::min(a, channel(8)) << 8) | std::min(a, channel(0));
+  });
+}
+
 void TGdiCanvas::TransparentBlt(const TBlitRect& dest, const TDib& source, const TSourceRect& src, TColor32 transparent) {
-  const cairo_matrix_t m = LogicalToTile();
-  if (!AxisAligned(m) || source.Pixels.empty() || src.W == 0 || src.H == 0) return;
-  double x0 = dest.X, y0 = dest.Y, x1 = dest.X + dest.W, y1 = dest.Y + dest.H;
-  cairo_matrix_transform_point(&m, &x0, &y0);
-  cairo_matrix_transform_point(&m, &x1, &y1);
-  if (x0 == x1 || y0 == y1) return;
-  ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
-    const auto columns = SourceIndices(r.x, r.x + r.width, x0, x1, src.X, src.W, source.Width);
-    const auto rows = SourceIndices(r.y, r.y + r.height, y0, y1, src.Y, src.H, source.Height);
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x) {
-        const TColor32 s = source.At(columns[x - r.x], rows[y - r.y]);
-        if ((s & 0xFFFFFF) != (transparent & 0xFFFFFF)) PixelAt(x, y) = s | 0xFF000000;
-      }
+  ForEachSourcePixel(dest, source, src, [&](std::uint32_t& d, TColor32 s) {
+    if ((s & 0xFFFFFF) != (transparent & 0xFFFFFF)) d = s | 0xFF000000;
   });
 }
 

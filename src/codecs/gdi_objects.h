@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "codecs/metafile_dib.h"
+#include "codecs/dib.h"
 #include "platform/pixels.h"
 
 namespace plv {

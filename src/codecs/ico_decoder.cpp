@@ -65,24 +65,23 @@ std::unique_ptr<TIcon> FromPng(std::span<const std::uint8_t> image) {
 }
 
 std::unique_ptr<TIcon> FromDib(std::span<const std::uint8_t> image) {
-  const TDib dib = DecodeDib(image, TDibRequest{0, 0, true, kInvalid});
-  bool has_alpha = false;
-  if (dib.has_alpha_channel) {
-    for (const TColor32 c : dib.pixels) has_alpha = has_alpha || AlphaOf(c) != 0;
-  }
-  auto icon = std::make_unique<TIcon>(dib.width, dib.height, has_alpha);
-  std::memcpy(icon->ColorLine(0), dib.pixels.data(), dib.pixels.size() * sizeof(TColor32));
-  if (has_alpha) return icon;  // the mask is not used, and some writers leave it out
+  TDibOptions options;
+  options.icon_height = true;
+  const std::optional<TDib> dib = DecodePackedDib(image, options);
+  if (!dib) throw Error(kInvalid);
+  auto icon = std::make_unique<TIcon>(dib->width, dib->height, dib->has_alpha);
+  std::memcpy(icon->ColorLine(0), dib->pixels.data(), dib->pixels.size() * sizeof(TColor32));
+  if (dib->has_alpha) return icon;  // the mask is not used, and some writers leave it out
 
   // The 1-bit AND mask follows the colour bits, bottom row first.
-  const std::size_t row_bytes = (static_cast<std::size_t>(dib.width) + 31) / 32 * 4;
-  TByteReader r(image, dib.end_of_bits);
-  const auto mask = r.Bytes(row_bytes * static_cast<std::size_t>(dib.height));
+  const std::size_t row_bytes = (static_cast<std::size_t>(dib->width) + 31) / 32 * 4;
+  TByteReader r(image, dib->end_of_bits);
+  const auto mask = r.Bytes(row_bytes * static_cast<std::size_t>(dib->height));
   if (!r.Ok()) throw Error(kInvalid);
-  for (int y = 0; y < dib.height; ++y) {
-    const std::uint8_t* in = mask.data() + static_cast<std::size_t>(dib.height - 1 - y) * row_bytes;
+  for (int y = 0; y < dib->height; ++y) {
+    const std::uint8_t* in = mask.data() + static_cast<std::size_t>(dib->height - 1 - y) * row_bytes;
     std::uint8_t* out = icon->MaskLine(y);
-    for (int x = 0; x < dib.width; ++x) out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+    for (int x = 0; x < dib->width; ++x) out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
   }
   return icon;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codecs/byte_reader.h"
 #include "codecs/metafile.h"
-#include "codecs/metafile_bytes.h"
+#include "codecs/metafile_dib.h"
 #include "codecs/metafile_graphic.h"
 #include "codecs/metafile_text.h"
 #include "platform/error.h"
@@ -33,7 +34,7 @@ struct TWmfInfo {
 
 // Checks both headers and the framing of every record; throws for anything else.
 TWmfInfo ReadWmfInfo(std::span<const std::uint8_t> bytes) {
-  TMetafileBytes in(bytes);
+  TByteReader in(bytes);
   TWmfInfo info;
   if (bytes.size() < kPlaceableSize + kHeaderSize) Invalid();
   if (in.U32() != kPlaceableKey) Invalid();
@@ -60,7 +61,7 @@ TWmfInfo ReadWmfInfo(std::span<const std::uint8_t> bytes) {
   info.records = in.Position();
   std::size_t pos = info.records;
   while (bytes.size() - pos >= 6) {
-    TMetafileBytes record(bytes.subspan(pos, 6));
+    TByteReader record(bytes.subspan(pos, 6));
     const std::uint64_t words = record.U32();
     const std::uint16_t function = record.U16();
     if (words < 3 || words > (bytes.size() - pos) / 2) Invalid();
@@ -72,17 +73,17 @@ TWmfInfo ReadWmfInfo(std::span<const std::uint8_t> bytes) {
   return info;
 }
 
-TRectD ReadRectReversed(TMetafileBytes& r) {  // bottom, right, top, left
+TRectD ReadRectReversed(TByteReader& r) {  // bottom, right, top, left
   const double bottom = r.I16(), right = r.I16(), top = r.I16(), left = r.I16();
   return {left, top, right, bottom};
 }
 
-TPointD ReadPointReversed(TMetafileBytes& r) {  // y, x
+TPointD ReadPointReversed(TByteReader& r) {  // y, x
   const double y = r.I16(), x = r.I16();
   return {x, y};
 }
 
-std::vector<TPointD> ReadPoints(TMetafileBytes& r, std::size_t count) {
+std::vector<TPointD> ReadPoints(TByteReader& r, std::size_t count) {
   std::vector<TPointD> points;
   if (count * 4 > r.Remaining()) return points;
   points.reserve(count);
@@ -93,7 +94,7 @@ std::vector<TPointD> ReadPoints(TMetafileBytes& r, std::size_t count) {
   return points;
 }
 
-TGdiFont ReadFont(TMetafileBytes& r) {
+TGdiFont ReadFont(TByteReader& r) {
   TGdiFont f;
   f.Height = r.I16();
   f.Width = r.I16();
@@ -106,12 +107,12 @@ TGdiFont ReadFont(TMetafileBytes& r) {
   f.CharSet = r.U8();
   r.Skip(4);  // precisions, quality, pitch and family
   std::vector<std::size_t> first;
-  f.Face = ToUtf8(DecodeCharSetText(r.Take(std::min<std::size_t>(32, r.Remaining())), f.CharSet, first));
+  f.Face = ToUtf8(DecodeCharSetText(r.Bytes(std::min<std::size_t>(32, r.Remaining())), f.CharSet, first));
   return f;
 }
 
 // A region object: a header and scans of (top, bottom) bands with (left, right) pairs.
-TGdiRegion ReadRegion(TMetafileBytes& r) {
+TGdiRegion ReadRegion(TByteReader& r) {
   TGdiRegion region;
   r.Skip(10);  // next in chain, object type, object count, region size
   const int scans = r.I16();
@@ -136,11 +137,11 @@ class TWmfPlayer {
   void Play(std::span<const std::uint8_t> bytes) {
     std::size_t pos = info_.records;
     while (pos + 6 <= info_.end && canvas_.WithinBudget()) {
-      TMetafileBytes head(bytes.subspan(pos, 6));
+      TByteReader head(bytes.subspan(pos, 6));
       const std::size_t size = static_cast<std::size_t>(head.U32()) * 2;
       const std::uint16_t function = head.U16();
       if (function == 0) break;
-      TMetafileBytes params(bytes.subspan(pos + 6, size - 6));
+      TByteReader params(bytes.subspan(pos + 6, size - 6));
       Record(function, params);
       pos += size;
     }
@@ -176,15 +177,15 @@ class TWmfPlayer {
             bool from_bottom, TDibColors colors = TDibColors::Rgb) {
     std::optional<TDib> image;
     if (!dib.empty()) {
-      image = DecodePackedDib(dib, colors, canvas_.DibBudget());
+      image = DecodePackedMetafileDib(dib, colors, canvas_.DibBudget());
       if (!image) return;
     }
     TSourceRect s = src;
-    if (image && from_bottom && image->BottomUp) s.Y = image->Height - src.Y - src.H;
+    if (image && from_bottom && image->bottom_up) s.Y = image->height - src.Y - src.H;
     canvas_.StretchBlt(dest, image ? &*image : nullptr, s, rop);
   }
 
-  void Record(std::uint16_t function, TMetafileBytes& r) {
+  void Record(std::uint16_t function, TByteReader& r) {
     switch (function) {
       case 0x0201: canvas_.SetBkColor(ColorFromColorRef(r.U32())); break;
       case 0x0102: canvas_.SetBkMode(r.U16()); break;
@@ -246,7 +247,7 @@ class TWmfPlayer {
       }
       case 0x0521: {  // TEXTOUT
         const std::size_t count = r.U16();
-        const auto bytes = r.Take(count);
+        const auto bytes = r.Bytes(count);
         r.Skip(count & 1);
         const TPointD p = ReadPointReversed(r);
         if (r.Ok()) Text(p, 0, nullptr, bytes, {});
@@ -261,7 +262,7 @@ class TWmfPlayer {
         if (has_rect) {
           box.Left = r.I16(); box.Top = r.I16(); box.Right = r.I16(); box.Bottom = r.I16();
         }
-        const auto bytes = r.Take(count);
+        const auto bytes = r.Bytes(count);
         if (!r.Ok()) break;
         r.Skip(count & 1);
         std::vector<double> dx;
@@ -319,7 +320,7 @@ class TWmfPlayer {
         brush.Style = bsDibPatternPt;
         r.U16();  // style
         const auto usage = r.U16() == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-        auto dib = DecodePackedDib(r.Take(r.Remaining()), usage, canvas_.DibBudget());
+        auto dib = DecodePackedMetafileDib(r.Bytes(r.Remaining()), usage, canvas_.DibBudget());
         if (dib) brush.Pattern = std::make_shared<const TDib>(std::move(*dib));
         else brush.Style = bsSolid, brush.Color = 0xFF808080;
         canvas_.AddObject(brush);
@@ -356,7 +357,7 @@ class TWmfPlayer {
         if (no_bitmap) r.I16();
         const double h = r.I16(), w = r.I16(), yd = r.I16(), xd = r.I16();
         if (!r.Ok()) break;
-        Blit({xd, yd, w, h}, no_bitmap ? std::span<const std::uint8_t>{} : r.Take(r.Remaining()), {xs, ys, w, h}, rop, false);
+        Blit({xd, yd, w, h}, no_bitmap ? std::span<const std::uint8_t>{} : r.Bytes(r.Remaining()), {xs, ys, w, h}, rop, false);
         break;
       }
       case 0x0B41: {  // DIBSTRETCHBLT
@@ -366,7 +367,7 @@ class TWmfPlayer {
         if (no_bitmap) r.I16();
         const double h = r.I16(), w = r.I16(), yd = r.I16(), xd = r.I16();
         if (!r.Ok()) break;
-        Blit({xd, yd, w, h}, no_bitmap ? std::span<const std::uint8_t>{} : r.Take(r.Remaining()), {xs, ys, ws, hs}, rop, false);
+        Blit({xd, yd, w, h}, no_bitmap ? std::span<const std::uint8_t>{} : r.Bytes(r.Remaining()), {xs, ys, ws, hs}, rop, false);
         break;
       }
       case 0x0F43: {  // STRETCHDIB
@@ -375,7 +376,7 @@ class TWmfPlayer {
         const double hs = r.I16(), ws = r.I16(), ys = r.I16(), xs = r.I16();
         const double h = r.I16(), w = r.I16(), yd = r.I16(), xd = r.I16();
         if (!r.Ok()) break;
-        Blit({xd, yd, w, h}, r.Take(r.Remaining()), {xs, ys, ws, hs}, rop, true, colors);
+        Blit({xd, yd, w, h}, r.Bytes(r.Remaining()), {xs, ys, ws, hs}, rop, true, colors);
         break;
       }
       case 0x0D33: {  // SETDIBTODEV
@@ -384,7 +385,7 @@ class TWmfPlayer {
         r.U16();  // start scan
         const double ys = r.I16(), xs = r.I16(), h = r.I16(), w = r.I16(), yd = r.I16(), xd = r.I16();
         if (!r.Ok()) break;
-        Blit({xd, yd, w, h}, r.Take(r.Remaining()), {xs, ys, w, h}, kSrcCopy, true, colors);
+        Blit({xd, yd, w, h}, r.Bytes(r.Remaining()), {xs, ys, w, h}, kSrcCopy, true, colors);
         break;
       }
       default: break;  // escapes, palettes, flood fills and the rest change nothing we draw

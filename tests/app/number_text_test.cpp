@@ -4,19 +4,12 @@
 #include <limits>
 
 #include "app/number_text.h"
-#include "platform/error.h"
+#include "support/error_text.h"
 
 namespace plv {
 namespace {
 
-std::string ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 TEST(NumberText, FloatsInTheGeneralForm) {
   const struct {
@@ -75,11 +68,11 @@ TEST(NumberText, FloatsReadBack) {
 TEST(NumberText, TextsThatAreNoFloatAreRefused) {
   for (const char* text : {"", " ", "-", "+", ".", "E5", "1E", "1E+", "1.2.3", "1,5", " 1", "1 ", "0x10", "1e400",
                            "NAN", "INF", "1.5f", "--1", "1E5.5", "１"}) {
-    EXPECT_EQ(ErrorText([text] { StrToFloat(text, "."); }), std::string("'") + text + "' is not a valid floating point value");
+    EXPECT_EQ(ErrorOf([text] { StrToFloat(text, "."); }), std::string("'") + text + "' is not a valid floating point value");
   }
   // Written under the decimal comma, read under the decimal point: no parse, and the other way.
-  EXPECT_EQ(ErrorText([] { StrToFloat("12,5", "."); }), "'12,5' is not a valid floating point value");
-  EXPECT_EQ(ErrorText([] { StrToFloat("12.5", ","); }), "'12.5' is not a valid floating point value");
+  EXPECT_EQ(ErrorOf([] { StrToFloat("12,5", "."); }), "'12,5' is not a valid floating point value");
+  EXPECT_EQ(ErrorOf([] { StrToFloat("12.5", ","); }), "'12.5' is not a valid floating point value");
 }
 
 TEST(NumberText, Integers) {
@@ -93,7 +86,7 @@ TEST(NumberText, Integers) {
   EXPECT_EQ(StrToInt("2147483647"), 2147483647);
   for (const char* text : {"", "-", "abc", "12a", "1.0", " 1", "1 ", "2147483648", "-2147483649", "99999999999999999999",
                            "0x10"}) {
-    EXPECT_EQ(ErrorText([text] { StrToInt(text); }), std::string("'") + text + "' is not a valid integer value");
+    EXPECT_EQ(ErrorOf([text] { StrToInt(text); }), std::string("'") + text + "' is not a valid integer value");
   }
 }
 

@@ -10,29 +10,21 @@
 #include <thread>
 
 #include "app/settings.h"
-#include "platform/error.h"
 #include "platform/reg_file.h"
 #include "platform/registry.h"
+#include "support/error_text.h"
 #include "support/temp_home.h"
 
 namespace plv {
 namespace {
 
+using test::ErrorOf;
 using test::Exists;
 using test::ReadFile;
 using test::TempHome;
 using test::WriteFile;
 
 const char kSettingsSection[] = "[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]";
-
-std::string ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // Runs f in a child process and returns the child's pid.
 template <typename F>
@@ -94,7 +86,7 @@ TEST(Settings, TextsAreStoredExactly) {
 TEST(Settings, NumberStoredForQIsAnInvalidDataType) {
   TempHome home;
   WriteFile(home.UserStore(), std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"Q\"=dword:00000140\n");
-  EXPECT_EQ(ErrorText([] { ReadRegString(SettingsKey, "Q"); }), "Invalid data type for 'Q'");
+  EXPECT_EQ(ErrorOf([] { ReadRegString(SettingsKey, "Q"); }), "Invalid data type for 'Q'");
 }
 
 TEST(Settings, TextTypesReadUpToTheirFirstZeroWithoutExpansion) {
@@ -132,7 +124,7 @@ TEST(Settings, ARefusedWriteRaisesAndKeepsTheOldFile) {
   const std::string before = ReadFile(home.UserStore());
   // The replacement cannot be made: its temporary name is taken by a folder.
   ASSERT_EQ(mkdir((home.UserStore() + ".new").c_str(), 0700), 0);
-  EXPECT_EQ(ErrorText([] { WriteRegString(SettingsKey, "U", "Oval"); }), "Failed to set data for 'U'");
+  EXPECT_EQ(ErrorOf([] { WriteRegString(SettingsKey, "U", "Oval"); }), "Failed to set data for 'U'");
   EXPECT_EQ(ReadFile(home.UserStore()), before);
   EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
 }
@@ -303,7 +295,7 @@ TEST(RunKey, MachineWideGoesToTheSystemAutostartFolder) {
 
 TEST(RunKey, ANameThatCannotBeAFileIsRefused) {
   TempHome home;
-  EXPECT_EQ(ErrorText([] { WriteRegString(RunKey, "a/b", "x"); }), "Failed to set data for 'a/b'");
+  EXPECT_EQ(ErrorOf([] { WriteRegString(RunKey, "a/b", "x"); }), "Failed to set data for 'a/b'");
   EXPECT_EQ(ReadRegString(RunKey, ".."), "");
 }
 

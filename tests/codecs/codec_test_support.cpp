@@ -8,7 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/error.h"
 #include "raster/bitmap32.h"
 
 namespace plv::test {
@@ -192,15 +191,6 @@ std::string Difference(const TPixels& have, const TPixels& want, TColor32 mask) 
     }
   }
   return "";
-}
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 }  // namespace plv::test

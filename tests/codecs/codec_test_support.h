@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pixels.h"
+#include "support/error_text.h"
 
 namespace plv::test {
 
@@ -63,8 +64,5 @@ TPixels LoadPicture(const std::string& path);
 
 // "" when equal in the channels of mask, else "at (x, y) have 0x..., want 0x..." or a size text.
 std::string Difference(const TPixels& have, const TPixels& want, TColor32 mask = 0xFFFFFFFFu);
-
-// The text of the plv::Error a call raises, or "no error".
-std::string ErrorOf(const std::function<void()>& call);
 
 }  // namespace plv::test

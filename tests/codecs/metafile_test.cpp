@@ -8,12 +8,13 @@
 
 #include "codecs/metafile.h"
 #include "codecs/metafile_builders.h"
-#include "platform/error.h"
+#include "support/error_text.h"
 
 namespace plv {
 namespace {
 
 using test::Dib24;
+using test::ErrorOf;
 using test::PutU16;
 using test::PutU32;
 using test::TEmfBuilder;
@@ -70,15 +71,6 @@ std::string ExpectCovers(const TCoverage& c, const std::vector<TRect>& area, TCo
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): have colour " + std::to_string(c.At(x, y)) +
                ", want " + std::to_string(color);
     }
-  }
-  return "";
-}
-
-std::string ErrorOf(auto&& decode) {
-  try {
-    decode();
-  } catch (const Error& e) {
-    return e.what();
   }
   return "";
 }
@@ -339,23 +331,16 @@ TEST(Wmf, HalftoneAveragesWhatItShrinks) {
 TEST(Wmf, MaskedBitmapLeavesItsTransparentPartUncovered) {
   // The classic transparent blit: AND with a mask (white where transparent), then OR the image
   // (black where transparent).
+  auto stretch_blt = [](std::uint32_t rop, const std::vector<std::uint8_t>& dib) {  // DIBSTRETCHBLT
+    std::vector<std::uint8_t> p;
+    PutU32(p, rop);
+    for (int v : {1, 2, 0, 0, 40, 80, 10, 10}) PutU16(p, static_cast<std::uint32_t>(v));  // 2 x 1 onto 80 x 40
+    p.insert(p.end(), dib.begin(), dib.end());
+    return p;
+  };
   TWmfBuilder w(0, 0, 100, 100, 96);
-  w.Raw(0x0B41, [&] {  // DIBSTRETCHBLT of the mask: 2 x 1 pixels onto 80 x 40
-    std::vector<std::uint8_t> p;
-    PutU32(p, 0x008800C6);  // SRCAND
-    for (int v : {1, 2, 0, 0, 40, 80, 10, 10}) PutU16(p, static_cast<std::uint32_t>(v));
-    const auto dib = Dib24(2, {0xFFFFFF, 0x000000});
-    p.insert(p.end(), dib.begin(), dib.end());
-    return p;
-  }());
-  w.Raw(0x0B41, [&] {
-    std::vector<std::uint8_t> p;
-    PutU32(p, 0x00EE0086);  // SRCPAINT
-    for (int v : {1, 2, 0, 0, 40, 80, 10, 10}) PutU16(p, static_cast<std::uint32_t>(v));
-    const auto dib = Dib24(2, {0x000000, 0x0000FF});
-    p.insert(p.end(), dib.begin(), dib.end());
-    return p;
-  }());
+  w.Raw(0x0B41, stretch_blt(0x008800C6, Dib24(2, {0xFFFFFF, 0x000000})));  // SRCAND the mask
+  w.Raw(0x0B41, stretch_blt(0x00EE0086, Dib24(2, {0x000000, 0x0000FF})));  // SRCPAINT the image
   EXPECT_EQ(ExpectCovers(Render(*DecodeWmf(w.Bytes())), {{50, 10, 90, 50}}, kBlue), "");
 }
 
@@ -749,7 +734,7 @@ TEST(Metafile, EveryTruncationDecodesOrFailsCleanly) {
         const auto g = kind == 0 ? DecodeWmf(part) : DecodeEmf(part);
         Render(*g, 20, 20, {0, 0, 20, 20});
       });
-      EXPECT_TRUE(error.empty() || error == "Metafile is not valid") << n << ": " << error;
+      EXPECT_TRUE(error == "no error" || error == "Metafile is not valid") << n << ": " << error;
     }
   }
 }
