@@ -39,55 +39,37 @@ TMappingTable BuildClusters(int dst_lo, int dst_hi, int clip_lo, int clip_hi, in
   const double offset = static_cast<double>(clip_lo) - dst_lo + 0.5;
 
   float scale = Single(dst_w / src_size);
+  // Shrinking widens the kernel by the shrink factor and scales its weights down by it; equal or
+  // enlarging sizes take the kernel as it is (a factor of 1 changes none of the values below).
+  float shrink = 1.0f;
   float filter_width = 1.0f;
   if (scale < 1.0f) {
-    // Shrinking: the kernel is widened by the shrink factor and its weights scaled down by it.
-    const float old = scale;
+    shrink = scale;
     scale = Single(1.0 / scale);
     filter_width = Single(static_cast<double>(filter_width) * scale);
-    for (long long i = 0; i < clip_w; ++i) {
-      TCluster& cluster = table[static_cast<std::size_t>(i)];
-      const float centre = Single((static_cast<double>(i) + offset) * scale - 0.5);
-      int count = -256;
-      int last = 0;
-      const long long first_j = FloorToInt(static_cast<double>(centre) - filter_width);
-      const long long last_j = CeilToInt(static_cast<double>(centre) + filter_width);
-      for (long long j = first_j; j <= last_j; ++j) {
-        const float x = Single((static_cast<double>(centre) - static_cast<double>(j)) * old);
-        const int weight = RoundToInt(static_cast<double>(Linear(x)) * 256.0 * old);
-        if (weight == 0) continue;
-        last = static_cast<int>(cluster.size());
-        cluster.push_back({clamp(j), weight});
-        count += weight;
-      }
-      if (cluster.empty()) {
-        // Shrunk so far that every weight rounds to 0: the nearest source pixel alone.
-        cluster.push_back({clamp(FloorToInt(centre)), 256});
-      } else {
-        Normalise(cluster, count, last);
-      }
-    }
   } else {
     scale = Single(1.0 / scale);
-    for (long long i = 0; i < clip_w; ++i) {
-      TCluster& cluster = table[static_cast<std::size_t>(i)];
-      const float centre = Single((static_cast<double>(i) + offset) * scale - 0.5);
-      int count = -256;
-      int last = 0;
-      const long long first_j = FloorToInt(static_cast<double>(centre) - 1.0);
-      const long long last_j = CeilToInt(static_cast<double>(centre) + 1.0);
-      for (long long j = first_j; j <= last_j; ++j) {
-        const int weight = RoundToInt(static_cast<double>(Linear(Single(static_cast<double>(centre) - j))) * 256.0);
-        if (weight == 0) continue;
-        last = static_cast<int>(cluster.size());
-        cluster.push_back({clamp(j), weight});
-        count += weight;
-      }
-      if (cluster.empty()) {
-        cluster.push_back({clamp(FloorToInt(centre)), 256});
-      } else {
-        Normalise(cluster, count, last);
-      }
+  }
+  for (long long i = 0; i < clip_w; ++i) {
+    TCluster& cluster = table[static_cast<std::size_t>(i)];
+    const float centre = Single((static_cast<double>(i) + offset) * scale - 0.5);
+    int count = -256;
+    int last = 0;
+    const long long first_j = FloorToInt(static_cast<double>(centre) - filter_width);
+    const long long last_j = CeilToInt(static_cast<double>(centre) + filter_width);
+    for (long long j = first_j; j <= last_j; ++j) {
+      const float x = Single((static_cast<double>(centre) - static_cast<double>(j)) * shrink);
+      const int weight = RoundToInt(static_cast<double>(Linear(x)) * 256.0 * shrink);
+      if (weight == 0) continue;
+      last = static_cast<int>(cluster.size());
+      cluster.push_back({clamp(j), weight});
+      count += weight;
+    }
+    if (cluster.empty()) {
+      // Shrunk so far that every weight rounds to 0: the nearest source pixel alone.
+      cluster.push_back({clamp(FloorToInt(centre)), 256});
+    } else {
+      Normalise(cluster, count, last);
     }
   }
   return table;
