@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/pixels.h"
+#include "raster/kernels.h"
 
 namespace plv::scalar {
 
@@ -98,6 +99,27 @@ static inline TColor32 InterpolatePixelPlain(std::uint32_t wx, std::uint32_t wy,
   const TColor32 top = PlainMix(c11[0], c11[1], wx);
   const TColor32 bottom = PlainMix(c21[0], c21[1], wx);
   return PlainMix(top, bottom, wy);
+}
+
+// The step map of a fade: lo plus 1 in each channel where x's channel exceeds the threshold's.
+static inline TColor32 StepMapPixel(TColor32 x, TColor32 lo, TColor32 threshold) {
+  TColor32 r = lo;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((x >> shift) & 0xFF) > ((threshold >> shift) & 0xFF)) r += 1u << shift;
+  }
+  return r;
+}
+
+// The vertical pass of the resampler for column x: each channel's weighted sum over the taps, in
+// 16 bits with the sign bit flipped, as the horizontal pass reads it.
+static inline void ResampleVerticalColumn(const detail::ResampleTap* taps, int tap_count, int x, std::uint16_t* out) {
+  std::uint32_t sum[4] = {0, 0, 0, 0};
+  for (int t = 0; t < tap_count; ++t) {
+    const TColor32 c = taps[t].Row[x];
+    const auto w = static_cast<std::uint32_t>(taps[t].Weight);
+    for (int ch = 0; ch < 4; ++ch) sum[ch] += w * ((c >> (8 * ch)) & 0xFF);
+  }
+  for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = static_cast<std::uint16_t>(sum[ch] ^ 0x8000u);
 }
 
 }  // namespace plv::scalar

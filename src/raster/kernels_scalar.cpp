@@ -26,13 +26,7 @@ void BlendPixelMasterOnColor(const TColor32* src, TColor32 below, TColor32* dst,
 }
 
 void StepMap(const TColor32* x, const TColor32* lo, const TColor32* threshold, TColor32* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    TColor32 r = lo[i];
-    for (int shift = 0; shift < 32; shift += 8) {
-      if (((x[i] >> shift) & 0xFF) > ((threshold[i] >> shift) & 0xFF)) r += 1u << shift;
-    }
-    out[i] = r;
-  }
+  for (int i = 0; i < count; ++i) out[i] = scalar::StepMapPixel(x[i], lo[i], threshold[i]);
 }
 
 void InterpolateHorizontal(const TColor32* row, const std::int32_t* positions, const std::uint64_t* weights,
@@ -48,15 +42,7 @@ void InterpolateVertical(const TColor32* top, const TColor32* bottom, std::uint3
 }
 
 void ResampleVertical(const ResampleTap* taps, int tap_count, int count, std::uint16_t* out) {
-  for (int x = 0; x < count; ++x) {
-    std::uint32_t sum[4] = {0, 0, 0, 0};
-    for (int t = 0; t < tap_count; ++t) {
-      const TColor32 c = taps[t].Row[x];
-      const auto w = static_cast<std::uint32_t>(taps[t].Weight);
-      for (int ch = 0; ch < 4; ++ch) sum[ch] += w * ((c >> (8 * ch)) & 0xFF);
-    }
-    for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = static_cast<std::uint16_t>(sum[ch] ^ 0x8000u);
-  }
+  for (int x = 0; x < count; ++x) scalar::ResampleVerticalColumn(taps, tap_count, x, out);
 }
 
 void ResampleHorizontal(const std::uint16_t* buffer, const ContiguousCluster* clusters, const std::int16_t* weights,

@@ -130,13 +130,7 @@ void StepMap(const TColor32* x, const TColor32* lo, const TColor32* threshold, T
     const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(l, _mm_cmpgt_epi8(v, t)));
   }
-  for (; i < count; ++i) {
-    TColor32 r = lo[i];
-    for (int shift = 0; shift < 32; shift += 8) {
-      if (((x[i] >> shift) & 0xFF) > ((threshold[i] >> shift) & 0xFF)) r += 1u << shift;
-    }
-    out[i] = r;
-  }
+  for (; i < count; ++i) out[i] = scalar::StepMapPixel(x[i], lo[i], threshold[i]);
 }
 
 void InterpolateHorizontal(const TColor32* row, const std::int32_t* positions, const std::uint64_t* weights,
@@ -196,15 +190,7 @@ void ResampleVertical(const ResampleTap* taps, int tap_count, int count, std::ui
     _mm_storeu_si128(o + 2, _mm_xor_si128(a2, flip));
     _mm_storeu_si128(o + 3, _mm_xor_si128(a3, flip));
   }
-  for (; x < count; ++x) {
-    std::uint32_t sum[4] = {0, 0, 0, 0};
-    for (int t = 0; t < tap_count; ++t) {
-      const TColor32 c = taps[t].Row[x];
-      const auto w = static_cast<std::uint32_t>(taps[t].Weight);
-      for (int ch = 0; ch < 4; ++ch) sum[ch] += w * ((c >> (8 * ch)) & 0xFF);
-    }
-    for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = static_cast<std::uint16_t>(sum[ch] ^ 0x8000u);
-  }
+  for (; x < count; ++x) scalar::ResampleVerticalColumn(taps, tap_count, x, out);
 }
 
 void ResampleHorizontal(const std::uint16_t* buffer, const ContiguousCluster* clusters, const std::int16_t* weights,
