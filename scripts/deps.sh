@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libx11-dev libxext-dev libxcb1-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libzip-dev libssl-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
