@@ -45,6 +45,16 @@ function(plv_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  if(WIN32)
+    # A Windows program, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) in the fresh prefix the
+    # test script makes; one CTest test per program.
+    plv_windows_program(${name} CONSOLE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${labels}"
+      ENVIRONMENT "PLV_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;PLV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLV_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+    return()
+  endif()
   # The variables are set by running each test through "cmake -E env": handed to CTest as the
   # ENVIRONMENT property of discovered tests, a list loses every variable after its first.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR

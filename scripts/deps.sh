@@ -2,6 +2,8 @@
 # Installs the Debian packages the project needs that this machine lacks.
 #   scripts/deps.sh build   compilers, libraries, and what the run command needs
 #   scripts/deps.sh test    all of the above, and the tools of the tests (Xvfb desktop, image tools, zip tools)
+#   scripts/deps.sh windows the build packages, and the Windows cross-build: mingw-w64, Wine, and
+#                           what building Debian's source packages for Windows takes
 set -euo pipefail
 
 build_packages=(
@@ -18,10 +20,16 @@ test_packages=(
   netpbm libjpeg-turbo-progs zip unzip p7zip-full
 )
 
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+  dpkg-dev make nasm xz-utils bzip2
+)
+
 packages=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+  test) packages+=("${test_packages[@]}") ;;
+  windows) packages+=("${windows_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

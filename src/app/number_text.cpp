@@ -1,14 +1,11 @@
 #include "app/number_text.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <charconv>
-#include <stdlib.h>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/error.h"
+#include "platform/number_locale.h"
 
 namespace plv {
 
@@ -23,14 +20,6 @@ namespace {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string ReadDecimalSeparator() {
-  const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (numeric == static_cast<locale_t>(nullptr)) return ".";
-  std::string separator = nl_langinfo_l(RADIXCHAR, numeric);
-  freelocale(numeric);
-  return separator.empty() ? "." : separator;
-}
 
 }  // namespace
 
@@ -119,10 +108,8 @@ double StrToFloat(std::string_view text, std::string_view decimal_separator) {
   }
   if (i != text.size()) NotAFloat(text);
 
-  // glibc's strtod rounds correctly; the C locale makes it read "." whatever the process uses.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   char* end = nullptr;
-  const double value = strtod_l(plain.c_str(), &end, c_locale);
+  const double value = StrToDoubleC(plain.c_str(), &end);
   // Beyond the largest double is refused; a value too small for a double becomes 0 or a denormal.
   if (end != plain.c_str() + plain.size() || !std::isfinite(value)) NotAFloat(text);
   return value;
@@ -131,7 +118,7 @@ double StrToFloat(std::string_view text, std::string_view decimal_separator) {
 double StrToFloat(std::string_view text) { return StrToFloat(text, DecimalSeparator()); }
 
 const std::string& DecimalSeparator() {
-  static const std::string separator = ReadDecimalSeparator();
+  static const std::string separator = UserDecimalSeparator();
   return separator;
 }
 

@@ -11,7 +11,8 @@ namespace plv {
 
 // Small stateless services over the operating system and a few text shapes.
 
-// Path with exactly one trailing "/" added when it lacks one; empty stays empty.
+// Path with exactly one trailing separator ("\" on Windows, "/" on Linux) added when it lacks
+// one; empty stays empty.
 std::string WithTrailingBackslash(std::string_view Path);
 
 // "2006" during 2006, "2006-2011" during 2011: FirstYear, and the current local year after a
@@ -19,12 +20,12 @@ std::string WithTrailingBackslash(std::string_view Path);
 std::string YearRange(int FirstYear);
 std::string YearRange(int FirstYear, int CurrentYear);
 
-// The user's roaming application data folder: $XDG_DATA_HOME, by default ~/.local/share,
-// without a trailing "/"; empty when unknown.
+// The user's roaming application data folder without a trailing separator; empty when unknown.
+// Linux: $XDG_DATA_HOME, by default ~/.local/share. Windows: the shell's CSIDL_APPDATA.
 std::string RoamingAppDataFolder();
 
-// The first of the user's pictures, documents and desktop folders (user-dirs settings) that the
-// settings name and that exists; empty when none does.
+// The first of the user's pictures, documents and desktop folders that the system names (and, on
+// Linux, that exists; the user-dirs settings name them there); empty when none is.
 std::string PicturesFolder();
 
 // Opens a web address or document with the desktop's default program. Pending window messages

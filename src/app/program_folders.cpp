@@ -2,6 +2,7 @@
 
 #include "app/platform_services.h"
 #include "platform/file_ops.h"
+#include "platform/path_delim.h"
 
 namespace plv {
 
@@ -25,7 +26,7 @@ ProgramFolders& Folders() {
 }  // namespace
 
 std::string AppTitleOf(std::string_view executable_path) {
-  const std::size_t slash = executable_path.rfind('/');
+  const std::size_t slash = executable_path.find_last_of(kPathDelimiters);
   std::string title(slash == std::string_view::npos ? executable_path : executable_path.substr(slash + 1));
   title = title.substr(0, title.find('.'));
   for (std::size_t i = 1; i < title.size(); ++i) {
@@ -45,10 +46,10 @@ bool EstablishAppDataFolder() {
   ProgramFolders& f = Folders();
   const std::string roaming = RoamingAppDataFolder();
   if (roaming.empty()) return false;
-  f.app_data = WithTrailingBackslash(roaming) + WithTrailingBackslash("Corvantix/Pale Lumen Vista");
+  f.app_data = WithTrailingBackslash(roaming) + WithTrailingBackslash(std::string("Corvantix") + PathDelim + "Pale Lumen Vista");
   if (MakeFolders(f.app_data.substr(0, f.app_data.size() - 1)) != 0) return false;
-  f.frames = f.app_data + "Frames/";
-  f.images = f.app_data + "Images/";
+  f.frames = f.app_data + "Frames" + PathDelim;
+  f.images = f.app_data + "Images" + PathDelim;
   return true;
 }
 

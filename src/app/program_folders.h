@@ -7,7 +7,7 @@
 namespace plv {
 
 // The program-wide identity and folders, fixed once at start-up before the main window exists.
-// Every folder ends in exactly one "/".
+// Every folder ends in exactly one separator ("\" on Windows, "/" on Linux).
 
 // Fixes ExecutableFile, AppTitle and AppFolder from the running executable's full path.
 void SetProgramIdentity(const std::string& executable_path);

@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <QCoreApplication>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <sys/socket.h>
@@ -25,12 +26,15 @@ bool PeerIsSameUser(const QLocalSocket& socket) {
   return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
+// "Pale Lumen Vista-UID".
+QString ServerName() { return QStringLiteral("Pale Lumen Vista-") + QString::number(getuid()); }
+
 // Sends one close request and waits for the answer or for the other side to go away.
 // False when no instance listens.
 bool AskToClose() {
   QLocalSocket socket;
   socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-  socket.connectToServer(SingleInstance::ServerName());
+  socket.connectToServer(ServerName());
   if (!socket.waitForConnected(kConnectTimeoutMs) || !PeerIsSameUser(socket)) return false;
   socket.write(kCloseRequest);
   socket.waitForBytesWritten(kConnectTimeoutMs);
@@ -43,9 +47,15 @@ bool AskToClose() {
 
 }  // namespace
 
-QString SingleInstance::ServerName() {
-  return QStringLiteral("Pale Lumen Vista-") + QString::number(getuid());
-}
+struct SingleInstance::TListener {
+  QLocalServer server;
+  std::function<void()> on_close;
+
+  void Answer(QLocalSocket* socket);
+};
+
+SingleInstance::SingleInstance() : listener_(std::make_unique<TListener>()) {}
+SingleInstance::~SingleInstance() = default;
 
 void SingleInstance::CloseRunningInstances() {
   while (AskToClose()) {
@@ -55,30 +65,32 @@ void SingleInstance::CloseRunningInstances() {
 }
 
 bool SingleInstance::Listen(std::function<void()> on_close) {
-  on_close_ = std::move(on_close);
-  server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-  if (!server_.listen(ServerName())) return false;
-  connect(&server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+  TListener* listener = listener_.get();
+  listener->on_close = std::move(on_close);
+  QLocalServer& server = listener->server;
+  server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  if (!server.listen(ServerName())) return false;
+  QObject::connect(&server, &QLocalServer::newConnection, &server, [listener, &server] {
+    while (QLocalSocket* socket = server.nextPendingConnection()) {
       if (!PeerIsSameUser(*socket)) {
         socket->abort();
         socket->deleteLater();
         continue;
       }
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(socket); });
-      if (socket->canReadLine()) Answer(socket);
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QLocalSocket::readyRead, &server, [listener, socket] { listener->Answer(socket); });
+      if (socket->canReadLine()) listener->Answer(socket);
     }
   });
   return true;
 }
 
-void SingleInstance::StopListening() { server_.close(); }
+void SingleInstance::StopListening() { listener_->server.close(); }
 
-void SingleInstance::Answer(QLocalSocket* socket) {
+void SingleInstance::TListener::Answer(QLocalSocket* socket) {
   while (socket->canReadLine()) {
     if (socket->readLine() != kCloseRequest) continue;
-    if (on_close_) on_close_();
+    if (on_close) on_close();
     socket->write(kCloseAnswer);
     // The answer must leave before this instance's event loop ends.
     socket->waitForBytesWritten(kConnectTimeoutMs);

@@ -1,29 +1,28 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QObject>
-#include <QString>
-
 #include <functional>
+#include <memory>
 
 namespace plv {
 
-// One running instance per user. A running instance listens on a local socket in the abstract
-// namespace named after its window class and the user id: nothing is left on disk, so a killed
-// instance leaves nothing stale behind, and a second listener on a live name fails.
+// One running instance per user. A newer instance asks the running one to close, lets pending
+// messages run, waits 700 ms and asks again, until no instance answers; then it answers itself.
 //
-// Both sides check that the peer runs as the same user: abstract names have no access rights.
-// Protocol: the newer instance connects and sends "close\n"; the running one closes its main
-// window (which ends it) and answers "closed\n".
-class SingleInstance : public QObject {
-  Q_OBJECT
-
+// Windows: a hidden top-level window of the class "Pale Lumen Vista", found with FindWindowA
+// and sent WM_CLOSE (single_instance_win32.cpp).
+// Linux: a local socket in the abstract namespace named after the window class and the user id:
+// nothing is left on disk, so a killed instance leaves nothing stale behind, and a second
+// listener on a live name fails. Both sides check that the peer runs as the same user, as
+// abstract names have no access rights. The newer instance connects and sends "close\n"; the
+// running one closes its main window (which ends it) and answers "closed\n".
+class SingleInstance {
  public:
-  // "Pale Lumen Vista-UID".
-  static QString ServerName();
+  SingleInstance();
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // Asks the running instance to close, lets pending messages run, waits 700 ms and asks again,
-  // until no instance of this user answers the connection.
+  // Asks every running instance of this user to close, 700 ms per pass, until none is left.
   static void CloseRunningInstances();
 
   // Starts answering close requests, each handled by on_close. False when another instance holds
@@ -35,10 +34,8 @@ class SingleInstance : public QObject {
   void StopListening();
 
  private:
-  void Answer(class QLocalSocket* socket);
-
-  QLocalServer server_;
-  std::function<void()> on_close_;
+  struct TListener;
+  std::unique_ptr<TListener> listener_;
 };
 
 }  // namespace plv

@@ -27,7 +27,9 @@ int IoErrorCodeFromErrno(int error_number) {
     case EBUSY:
       return ioAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // not on Windows
     case EDQUOT:
+#endif
     case EFBIG:
       return ioDiskFull;
     default:

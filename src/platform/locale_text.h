@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace plv {
 
-// Letter case and order of texts by the user's locale (LC_ALL, LC_CTYPE, LC_COLLATE, LANG).
-// Texts are UTF-8; a locale whose character set is not UTF-8 is replaced by C.UTF-8, since file
-// names on this system are UTF-8 whatever the locale says. A byte that starts no valid UTF-8
-// sequence counts as one character of its own, which no case conversion changes.
-
-// The length in bytes of the character that starts at text[pos] (pos < text.size()).
-std::size_t CharacterLength(std::string_view text, std::size_t pos);
+// Letter case and order of texts by the user's locale: on Linux LC_ALL, LC_CTYPE, LC_COLLATE or
+// LANG (a locale whose character set is not UTF-8 is replaced by C.UTF-8, since file names are
+// UTF-8 whatever the locale says); on Windows the user's regional settings. Texts are UTF-8. A
+// byte that starts no valid UTF-8 sequence counts as one character of its own, which no case
+// conversion changes.
 
 // One character, as CharacterLength cuts it, in its upper-case form; a character without one
 // comes back unchanged. Nothing is ever lower-cased.

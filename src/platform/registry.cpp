@@ -10,7 +10,6 @@ namespace plv {
 namespace {
 
 constexpr const char* kStoreFolder = "/Corvantix/Pale Lumen Vista/";
-constexpr std::string_view kRunKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::atomic<bool> sync_writes{false};
 
@@ -34,12 +33,6 @@ std::string RegAutostartFolder(RegRoot root) {
   const std::string folder = ConfigFolder(root);
   return folder.empty() ? std::string() : folder + "/autostart";
 }
-
-const char* RegRootName(RegRoot root) {
-  return root == RegRoot::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
-}
-
-bool IsRunKey(std::string_view key_path) { return SameName(NormalizeKeyPath(key_path), kRunKeyPath); }
 
 StoreResult RegQueryValue(RegRoot root, std::string_view key_path, std::string_view name, std::optional<RegValue>* value) {
   if (IsRunKey(key_path)) {

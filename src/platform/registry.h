@@ -12,7 +12,7 @@ namespace plv {
 // The two roots of the settings: the user's own and the machine-wide one.
 enum class RegRoot { kCurrentUser, kLocalMachine };
 
-// Where the roots live on this system:
+// Where the roots live on Linux (on Windows they are the registry's own):
 //  - the user's store: $XDG_CONFIG_HOME/Corvantix/Pale Lumen Vista/user.reg
 //  - the machine-wide store: FIRST_XDG_CONFIG_DIR/Corvantix/Pale Lumen Vista/machine.reg
 //    (/etc/xdg/... unless $XDG_CONFIG_DIRS names another folder first)
@@ -33,7 +33,7 @@ StoreResult RegSetValue(RegRoot root, std::string_view key_path, const RegValue&
 StoreResult RegDeleteValue(RegRoot root, std::string_view key_path, std::string_view name, bool* deleted);
 
 // Whether every store write waits for the disk (off by default: the rename alone keeps the file
-// whole across a crash of the program; see StoreFile).
+// whole across a crash of the program; see StoreFile). The registry of Windows writes as it does.
 void SetRegSyncWrites(bool sync);
 
 }  // namespace plv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plv {
+
+// Decodes the character at text[pos] (pos < text.size()). False, with *length 1, for a byte that
+// starts no valid sequence: a stray continuation byte, an overlong form, a surrogate, a value
+// past U+10FFFF or a sequence cut short.
+bool DecodeUtf8(std::string_view text, std::size_t pos, char32_t* code, std::size_t* length);
+
+// The length in bytes of the character that starts at text[pos] (pos < text.size()): 1 for a
+// byte that starts no valid sequence, which counts as one character of its own.
+std::size_t CharacterLength(std::string_view text, std::size_t pos);
+
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(char32_t code, std::string& out);
+
+}  // namespace plv
