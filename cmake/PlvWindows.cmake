@@ -15,7 +15,6 @@ find_path(PLV_LIBZIP_INCLUDE zip.h REQUIRED)
 add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::LIBZIP INTERFACE ${PLV_LIBZIP_LIBRARY} ZLIB::ZLIB bcrypt advapi32)
 target_include_directories(PkgConfig::LIBZIP INTERFACE ${PLV_LIBZIP_INCLUDE})
-target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
 
 # cairo with win32 fonts, and its pixman.
 find_library(PLV_CAIRO_LIBRARY cairo REQUIRED)

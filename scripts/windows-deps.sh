@@ -131,10 +131,16 @@ autotools_build() {  # autotools_build NAME MAKE-SUBDIR [CONFIGURE-OPTION...]
   local name=$1 subdir=$2
   shift 2
   log "building $name"
+  # Debian's patches touch configure.ac and Makefile.am for its Linux libraries; the shipped
+  # generated files stay in force (the patches to the code are applied all the same).
   (cd "$work/$name" &&
+    find . \( -name aclocal.m4 -o -name configure -o -name Makefile.in -o -name config.h.in \) -exec touch {} + &&
     env "${autotools_env[@]}" ./configure --host=$triplet --prefix="$deps" --disable-shared --enable-static "$@" &&
     make -C "$subdir" -j "$jobs" && make -C "$subdir" install) >"$work/$name.log" 2>&1 ||
     { tail -n 40 "$work/$name.log" >&2; log "$name failed"; exit 1; }
+  # The pkg-config files are installed by "make" in the top folder, which would build the tests too.
+  mkdir -p "$deps/lib/pkgconfig"
+  find "$work/$name" -maxdepth 2 -name '*.pc' -exec cp {} "$deps/lib/pkgconfig/" \;
 }
 
 # c_library NAME LIBRARY "SOURCES" "HEADERS": a library of plain C files compiled one by one.
@@ -173,9 +179,6 @@ autotools_build cairo src CPPFLAGS="-I$deps/include -DCAIRO_WIN32_STATIC_BUILD" 
   --disable-ft --disable-fc --disable-png --disable-ps --disable-pdf --disable-svg --disable-script \
   --disable-interpreter --disable-trace --disable-gobject --disable-egl --disable-glx --disable-wgl \
   --disable-full-testing --disable-valgrind --disable-symbol-lookup
-# cairo's pkg-config file is made by "make" in the top folder, which would build its tests too.
-mkdir -p "$deps/lib/pkgconfig"
-cp "$work/cairo/src/cairo.pc" "$work/cairo/src/cairo-win32.pc" "$deps/lib/pkgconfig/" 2>/dev/null || true
 
 log "building Qt $qt_version (Widgets, as DLLs)"
 cmake -S "$work/qt6-base" -B "$work/build-qt" "${cmake_options[@]}" -DBUILD_SHARED_LIBS=ON \
