@@ -21,17 +21,18 @@ find_library(PLV_CAIRO_LIBRARY cairo REQUIRED)
 find_library(PLV_PIXMAN_LIBRARY pixman-1 REQUIRED)
 find_path(PLV_CAIRO_INCLUDE cairo.h PATH_SUFFIXES cairo REQUIRED)
 add_library(PkgConfig::CAIRO INTERFACE IMPORTED)
-target_link_libraries(PkgConfig::CAIRO INTERFACE ${PLV_CAIRO_LIBRARY} ${PLV_PIXMAN_LIBRARY} gdi32 msimg32 user32)
+# cairo builds with _FORTIFY_SOURCE: its checked copies are in libssp.
+target_link_libraries(PkgConfig::CAIRO INTERFACE ${PLV_CAIRO_LIBRARY} ${PLV_PIXMAN_LIBRARY} gdi32 msimg32 user32 ssp)
 target_include_directories(PkgConfig::CAIRO INTERFACE ${PLV_CAIRO_INCLUDE})
 target_compile_definitions(PkgConfig::CAIRO INTERFACE CAIRO_WIN32_STATIC_BUILD)
 
-# POSIX names the mingw-w64 runtime has under conditions: localtime_r, and O_CLOEXEC as the
-# runtime's "not inherited" flag.
-add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L O_CLOEXEC=0x0080)
+# POSIX names the mingw-w64 runtime has under conditions: localtime_r, and O_CLOEXEC, which
+# every open() of the program passes, as the runtime's "not inherited" (0x0080) and "binary"
+# (0x8000) flags: without the latter the C runtime would translate line ends.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L O_CLOEXEC=0x8080)
 
-# Every program carries the manifest (UTF-8 as the code page of the "A" functions and the C
-# runtime, so UTF-8 paths reach the file system whole; common controls 6; asInvoker) and opens
-# files in binary mode.
+# Every program carries the manifest: UTF-8 as the code page of the "A" functions and the C
+# runtime, so UTF-8 paths reach the file system whole; common controls 6; asInvoker.
 set(PLV_WINDOWS_MANIFEST ${PROJECT_SOURCE_DIR}/src/app/resources/PaleLumenVista.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/src/app/resources/manifest.rc.in ${PROJECT_BINARY_DIR}/windows/manifest.rc @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/src/app/resources/version.rc.in ${PROJECT_BINARY_DIR}/windows/version.rc @ONLY)
@@ -41,14 +42,13 @@ function(plv_windows_version_resource target)
   target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/windows/version.rc)
 endfunction()
 
-# plv_windows_program(<target> [CONSOLE]): the manifest, binary file mode, and for console
+# plv_windows_program(<target> [CONSOLE]): the manifest, and for console
 # programs (plv, the tests) a static C++ runtime, so that they run without DLLs beside them.
 function(plv_windows_program target)
   cmake_parse_arguments(ARG "CONSOLE" "" "" ${ARGN})
   if(NOT target STREQUAL "PaleLumenVista")
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/windows/manifest.rc)
   endif()
-  target_link_libraries(${target} PRIVATE ${CMAKE_SYSROOT}/usr/${PLV_MINGW_TRIPLET}/lib/binmode.o)
   if(ARG_CONSOLE)
     target_link_options(${target} PRIVATE -static)
   endif()

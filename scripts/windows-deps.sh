@@ -138,9 +138,10 @@ autotools_build() {  # autotools_build NAME MAKE-SUBDIR [CONFIGURE-OPTION...]
     env "${autotools_env[@]}" ./configure --host=$triplet --prefix="$deps" --disable-shared --enable-static "$@" &&
     make -C "$subdir" -j "$jobs" && make -C "$subdir" install) >"$work/$name.log" 2>&1 ||
     { tail -n 40 "$work/$name.log" >&2; log "$name failed"; exit 1; }
-  # The pkg-config files are installed by "make" in the top folder, which would build the tests too.
+  # The pkg-config files are installed by "make" in the top folder, which would build the tests
+  # too. (A "-uninstalled" one would win over the installed one and point into the build.)
   mkdir -p "$deps/lib/pkgconfig"
-  find "$work/$name" -maxdepth 2 -name '*.pc' -exec cp {} "$deps/lib/pkgconfig/" \;
+  find "$work/$name" -maxdepth 2 -name '*.pc' ! -name '*-uninstalled.pc' -exec cp {} "$deps/lib/pkgconfig/" \;
 }
 
 # c_library NAME LIBRARY "SOURCES" "HEADERS": a library of plain C files compiled one by one.

@@ -6,6 +6,11 @@
 
 #include <vector>
 
+// The registry header names its old functions with these (RegQueryValueW, ...): ours are meant.
+#undef RegQueryValue
+#undef RegSetValue
+#undef RegDeleteValue
+
 #include "platform/wide_text.h"
 
 namespace plv {

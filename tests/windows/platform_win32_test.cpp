@@ -45,7 +45,7 @@ TEST(PlatformWin32Test, FoldersComeFromTheShell) {
 
 TEST(PlatformWin32Test, ProgramFoldersUseBackslashes) {
   SetProgramIdentity(ExecutablePath());
-  EXPECT_EQ(AppTitle(), "Platform_tests");
+  EXPECT_EQ(AppTitle(), "platform_tests");  // the first character as it is
   EXPECT_EQ(AppFolder().back(), '\\');
   ASSERT_TRUE(EstablishAppDataFolder());
   EXPECT_EQ(AppDataFolder(), Environment("APPDATA") + "\\Corvantix\\Pale Lumen Vista\\");
