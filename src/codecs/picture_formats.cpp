@@ -7,6 +7,7 @@
 #include "codecs/decoders.h"
 #include "platform/error.h"
 #include "platform/io_error.h"
+#include "platform/path_delim.h"
 
 namespace plv {
 
@@ -93,7 +94,7 @@ std::unique_ptr<TGraphic> DecodePicture(const TPictureDecoder& decoder, std::spa
 }
 
 std::string ExtractFileExtension(const std::string& file_name) {
-  const std::size_t slash = file_name.rfind('/');
+  const std::size_t slash = file_name.find_last_of(kPathDelimiters);
   const std::size_t dot = file_name.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return file_name.substr(dot + 1);

@@ -12,6 +12,7 @@
 #include "frames/file_handle.h"
 #include "frames/package_format.h"
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/io_error.h"
 
 namespace plv {
@@ -115,7 +116,7 @@ void WritePackageFile(const std::string& package_file, std::span<const std::uint
       done += n;
     }
     file.Close();
-    if (std::rename(partial.c_str(), package_file.c_str()) != 0) RaiseIoErrorFromErrno(errno);
+    if (const int error = RenameFile(partial, package_file)) RaiseIoErrorFromErrno(error);
   } catch (...) {
     ::unlink(partial.c_str());
     throw;

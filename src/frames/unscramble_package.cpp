@@ -9,6 +9,7 @@
 
 #include "frames/file_handle.h"
 #include "frames/package_format.h"
+#include "platform/path_delim.h"
 
 namespace plv {
 
@@ -36,7 +37,7 @@ void CopyUnscrambled(TFileHandle& package, TFileHandle& target) {
 }
 
 std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathDelimiters);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

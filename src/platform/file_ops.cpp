@@ -95,6 +95,10 @@ int WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode) {
   return error;
 }
 
+int RenameFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t cut = path.rfind('/');
   if (cut == std::string::npos) return ".";

@@ -23,6 +23,10 @@ int ReplaceFile(const std::string& path, const std::string& temp_path, std::stri
 // Writes bytes to a new file; fails with EEXIST when the path exists.
 int WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode);
 
+// Renames a file, replacing a file of the new name (as rename does on Linux; Windows' own rename
+// refuses to).
+int RenameFile(const std::string& from, const std::string& to);
+
 // The folder part of a path, without the last "/": "/a/b" gives "/a", "/a" gives "/".
 std::string FolderOf(const std::string& path);
 

@@ -107,6 +107,10 @@ int WriteNewFile(const std::string& path, std::string_view bytes, mode_t) {
   return error;
 }
 
+int RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : ErrnoOfLastError();
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t cut = path.find_last_of(kPathDelimiters);
   if (cut == std::string::npos) return ".";
