@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of the project on a fresh machine: the unit, Qt offscreen and Xvfb end-to-end
 # tests of a Release build, the same tests (but the end-to-end ones) under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# UndefinedBehaviorSanitizer, a short run of every fuzz target, and the Windows build with its
+# tests under Wine (scripts/windows.sh; its libraries are built once into a cache outside the
+# checkout, which takes about half an hour on a fresh two-core machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,5 +26,8 @@ step "Fuzz targets"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 scripts/fuzz.sh build/fuzz "${PLV_FUZZ_SECONDS:-10}"
+
+step "Windows build, its tests under Wine, the package"
+scripts/windows.sh
 
 step "All tests passed"

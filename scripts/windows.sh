@@ -24,9 +24,9 @@ scripts/deps.sh windows
 PLV_WINDOWS_DEPS=$(scripts/windows-deps.sh)
 export PLV_WINDOWS_DEPS
 
-step "Linux build of the artwork (bundled frames, icons)"
+step "Linux build of the artwork (bundled frames, icons) and the end-to-end tools"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target bundled_frames plv
+cmake --build --preset release -j "$(nproc)" --target bundled_frames plv window_probe
 
 step "Windows build"
 cmake --preset windows >/dev/null
