@@ -162,6 +162,28 @@ case_frame_install() {
   ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
 }
 
+# A package made without our code (tests/data/frames/Uniform-Blend.plv): the window takes its
+# outline's shape, the four corners cut, and shows everywhere the one colour its uniform layers
+# compose to by the blend rules, #66375D (derived in make-uniform-blend.sh); plv render agrees.
+case_uniform_blend() {
+  local package="$source_dir/tests/data/frames/Uniform-Blend.plv"
+  # Narrower than the bare window's 144 pixels: a first start keeps Left = 1024 - 144 - 5.
+  local geometry="64x48+875+5"
+  convert -size 64x48 xc:black -fill white -draw 'point 0,0' -draw 'point 63,0' -draw 'point 0,47' \
+    -draw 'point 63,47' "$work/uniform.pbm"
+  convert -size 64x48 'xc:#66375D' -depth 8 "$work/uniform.pam"
+  start a PLV_ECHO_MESSAGES=1 -- "SHP$package"
+  wait_for 15 main_window_at "$geometry" || fail "the window is not at $geometry: $(geometry_of "$(visible_main_window)")"
+  expect_shape uniform
+  wait_for 10 screen_shows uniform "$geometry" || fail "the screen is not #66375D: $(cat "$work/compare.txt")"
+  render "$package" rendered
+  convert "$work/rendered.pam" -alpha off -depth 8 "$work/rendered.ppm"
+  "$probe" compare "$work/rendered.ppm" "$work/uniform.pam" "$work/uniform.pbm" >"$work/compare.txt" ||
+    fail "plv render is not #66375D: $(cat "$work/compare.txt")"
+  cmp -s "$work/rendered.pbm" "$work/uniform.pbm" || fail "plv render's mask is not the outline's"
+  ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
+}
+
 # A left drag moves the window with the pointer and stores its place.
 case_frame_drag() {
   install_frames Dark-Walnut
@@ -206,6 +228,8 @@ case_frame_menu() {
   wait_for 15 main_window_at "$heart_size+$left+5" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
   [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
   expect_shape heart
+  wait_for 10 screen_shows heart "$heart_size+$left+5" ||
+    fail "after the switch the screen differs from plv render: $(cat "$work/compare.txt")"
 }
 
 # A stored position that is not a number: the central error handler shows the conversion error,
@@ -278,11 +302,12 @@ case_killed_instance() {
   wait_for 10 has_main_window || fail "no window"
   kill -9 "$first"
   wait "$first" 2>/dev/null || true
-  local t0=$SECONDS
-  start b
+  start b PLV_ECHO_SINGLE_INSTANCE=1
   local second=$pid
   wait_for 5 sh -c "[ -n \"\$(xdotool search --class '^Pale Lumen Vista\$')\" ]" || fail "a killed instance blocks the start"
-  [ $((SECONDS - t0)) -le 4 ] || fail "the start took $((SECONDS - t0)) s"
+  # The new instance found nothing to ask, so it never paused for the killed one.
+  grep -qx 'single instance: 0 passes waiting for running instances to close' "$work/b.err" ||
+    fail "the start waited for the killed instance: $(cat "$work/b.err")"
   kill -0 "$second" || fail "the new instance is not running"
 }
 

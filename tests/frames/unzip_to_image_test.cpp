@@ -190,7 +190,7 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
 // signature, the size field, the shift and the archive password must be what producers write.
 TEST_F(UnzipToImageTest, APackageMadeWithoutOurCodeChecksUnscramblesAndExtracts) {
   const Bytes bytes = test::ReadFile(std::string(std::getenv("PLV_TESTDATA")) + "/frames/Uniform-Blend.plv");
-  ASSERT_EQ(bytes.size(), 1317u);
+  ASSERT_EQ(bytes.size(), 1336u);
   const std::string package = dir_.File("Uniform-Blend.plv");
   test::WriteFile(package, bytes);
   EXPECT_EQ(CheckPackageHeader(package, static_cast<std::int32_t>(bytes.size())), 2);
@@ -200,10 +200,10 @@ TEST_F(UnzipToImageTest, APackageMadeWithoutOurCodeChecksUnscramblesAndExtracts)
   for (const char* name : {"Fo.bmp", "Sh.bmp", "Sht.bmp", "Gs.bmp", "Gst.bmp", "Fr.bmp", "Frt.bmp"}) {
     EXPECT_EQ(UnzipToImage(archive, name), 54 + 64 * 48 * 3) << name;  // 24-bit BMPs of 64 x 48
   }
-  // Sh.bmp is all red 200, green 100, blue 50: its first pixel, stored blue first.
+  // Sh.bmp is all red 32, green 144, blue 160: its first pixel, stored blue first.
   ASSERT_EQ(UnzipToImage(archive, "Sh.bmp"), 9270);
   const auto& sh = EntryStream().Bytes();
-  EXPECT_EQ(Bytes(sh.begin() + 54, sh.begin() + 57), (Bytes{50, 100, 200}));
+  EXPECT_EQ(Bytes(sh.begin() + 54, sh.begin() + 57), (Bytes{160, 144, 32}));
 }
 
 }  // namespace

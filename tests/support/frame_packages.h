@@ -4,6 +4,7 @@
 // tool makes it, behind a header and a shift written out in the test (support/package_bytes.h).
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,7 +12,6 @@
 
 #include "frames/package_format.h"
 #include "frames/package_writer.h"
-#include "frames/test_files.h"
 #include "platform/pixels.h"
 #include "support/package_bytes.h"
 
@@ -87,7 +87,9 @@ inline constexpr TColor32 kSimpleFrameInside = 0xB81B1B1B;
 inline void WriteFramePackage(const std::string& path, const FrameEntries& entries, bool usable = true) {
   std::vector<TPackageEntry> list;
   for (const auto& [name, bytes] : entries) list.push_back({name, bytes});
-  WriteFile(path, PackageBytes(BuildPackageArchive(list, ArchivePassword()), usable ? 1 : 0));
+  const std::vector<std::uint8_t> package = PackageBytes(BuildPackageArchive(list, ArchivePassword()), usable ? 1 : 0);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()),
+                                              static_cast<std::streamsize>(package.size()));
 }
 
 }  // namespace plv::test

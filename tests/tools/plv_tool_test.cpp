@@ -243,8 +243,8 @@ TEST(PlvTool, APackageMadeElsewhereChecksAndRendersAsTheBlendRulesSay) {
   ASSERT_EQ(Plv("render '" + package + "' '" + dir.File("w.pam") + "' --mask '" + dir.File("m.pbm") + "'").status, 0);
   const std::string header = "P7\nWIDTH 64\nHEIGHT 48\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
   Bytes want = test::ToBytes(header);
-  for (int i = 0; i < 64 * 48; ++i) want.insert(want.end(), {0x21, 0x47, 0x72, 186});
-  EXPECT_TRUE(test::ReadFile(dir.File("w.pam")) == want) << "not every pixel is #214772, alpha 186";
+  for (int i = 0; i < 64 * 48; ++i) want.insert(want.end(), {0x66, 0x37, 0x5D, 145});
+  EXPECT_TRUE(test::ReadFile(dir.File("w.pam")) == want) << "not every pixel is #66375D, alpha 145";
 
   Bytes mask = test::ToBytes("P4\n64 48\n");
   for (int y = 0; y < 48; ++y) {
