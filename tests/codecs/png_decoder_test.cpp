@@ -80,7 +80,9 @@ TEST(PngDecoder, TransparencyIsFlattenedAgainstTheBackgroundOrBlack) {
     const std::string file = TestData(std::string("pngsuite/") + c.name);
     const TPngImage png = DecodePngImage(ReadFile(file));
     EXPECT_EQ(png.background.has_value(), c.has_background);
-    if (png.background) EXPECT_EQ(*png.background, c.background);
+    if (png.background) {
+      EXPECT_EQ(*png.background, c.background);
+    }
     const TPixels have = LoadPicture(file);
     ASSERT_EQ(have.Pixels.size(), png.pixels.size());
     for (std::size_t i = 0; i < have.Pixels.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "frames/unzip_to_image.h"
 #include "frames/zip_fixture.h"
 #include "support/package_bytes.h"
+#include "support/reference_tools.h"
 
 namespace plv {
 namespace {
@@ -157,9 +158,7 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
   for (const Tool& tool : tools) {
     ++n;
     SCOPED_TRACE(tool.command);
-    if (!RunIn(dir_.Path(), std::string("command -v ") + tool.program)) {
-      GTEST_SKIP() << tool.program << " is not installed (scripts/deps.sh test installs it)";
-    }
+    if (!test::HaveTool(tool.program)) GTEST_SKIP() << tool.program << " is not installed (scripts/deps.sh test installs it)";
     const std::string zip = dir_.File("t" + std::to_string(n) + ".zip");
     ASSERT_TRUE(RunIn(dir_.Path(), tool.command)) << tool.command;
 
