@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -504,6 +505,11 @@ TEST_F(MainWindow, TheWebCommandsOpenTheirAddresses) {
   }
   EXPECT_TRUE(NewsletterPageUrl.ends_with("/product-newsletter-register.php"));
   EXPECT_TRUE(AffiliatePageUrl.ends_with("/affiliate.php"));
+  // The rows read their addresses back from the constants: they tell the commands apart only while
+  // no two pages share an address.
+  const std::set<std::string_view> pages = {ProductPageUrl, FramesPageUrl, ProductsPageUrl, NewsletterPageUrl,
+                                            AffiliatePageUrl};
+  EXPECT_EQ(pages.size(), 5u) << "two pages share an address";
 }
 
 // The context menu as the user sees it, item by item in menu order: parent, name, caption,
