@@ -116,6 +116,32 @@ window_of() { local w; for w in $(main_windows); do xprop -id "$w" _NET_WM_PID |
 is_gone() { ! kill -0 "$1" 2>/dev/null; }
 exit_code() { local code=0; wait "$1" || code=$?; echo "$code"; }
 
+has_visible_main_window() { [ -n "$(visible_main_window)" ]; }
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+
+# choose_from_context_menu X Y KEY...: a right click at X,Y opens the context menu, the keys walk it.
+choose_from_context_menu() {
+  local x=$1 y=$2 before key; shift 2
+  before=$(visible_windows)
+  xdotool mousemove "$x" "$y" click 3
+  menu_open() { [ "$(visible_windows)" != "$before" ]; }
+  wait_for 5 menu_open || fail "no menu opened at $x,$y"
+  for key in "$@"; do
+    sleep 0.15
+    xdotool key "$key"
+  done
+}
+
+# Answers the program's message box (caption AppTitle) with Return.
+dismiss_box() {
+  local box
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
+  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
+  xdotool windowactivate "$box" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+}
+
 # Without frames: the message, then the bare window at its design place.
 case_main_window() {
   start a PLV_ECHO_MESSAGES=1
@@ -123,11 +149,7 @@ case_main_window() {
   grep -qF 'message box [Palelumenvista]: Frames not found, reinstalling the program may solve this problem.' \
     "$work/a.err" || fail "the box does not say what it should"
   [ -z "$(visible_main_window)" ] || fail "the main window shows before the message is answered"
-  local box
-  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
-  xdotool windowactivate "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  dismiss_box
   wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
   [ ! -e "$frames_folder" ] || fail "the program created the Frames folder"
   local w
@@ -193,16 +215,8 @@ case_frame_menu() {
   start a
   local left=$((1024 - width - 5))
   wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "Dark Walnut is not shown first"
-  local windows_before
-  windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
-  xdotool mousemove $((left + 30)) 35 click 3
-  menu_open() { [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)" != "$windows_before" ]; }
-  wait_for 5 menu_open || fail "no menu opened"
   # Image, Frame, into the Frame menu: Get New Frames, Transparency, Dark Walnut, Golden Heart.
-  for key in Down Down Right Down Down Down Return; do
-    sleep 0.15
-    xdotool key "$key"
-  done
+  choose_from_context_menu $((left + 30)) 35 Down Down Right Down Down Down Return
   wait_for 15 main_window_at "$heart_size+$left+5" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
   [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
   expect_shape heart
@@ -218,11 +232,7 @@ case_bad_position() {
   wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
   grep -qF "message box [Palelumenvista]: 'abc' is not a valid integer value." "$work/a.err" ||
     fail "the box does not say what it should: $(cat "$work/a.err")"
-  local box
-  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
-  xdotool windowactivate "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  dismiss_box
   wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
   [ -z "$(setting U)" ] || fail "a frame was loaded: U is '$(setting U)'"
 }
@@ -239,6 +249,39 @@ case_noisy_outline() {
   local rects
   rects=$(grep -o '^[0-9]*' "$work/shape.txt")
   [ "$rects" -gt 32700 ] || fail "only $rects rectangles: not the case of a large shape"
+}
+
+# A damaged frame chosen from the menu: the error box, and once it is dismissed the program and its
+# window are still there and answer the menu.
+case_error_box_keeps_running() {
+  install_frames Porthole
+  mkdir -p "$work/wrecked"
+  convert -size 200x150 xc:white -fill black -draw 'rectangle 2,2 197,147' "$work/wrecked/Fo.png"
+  # A layer whose header is sound and whose pixels are cut short: packed, but not decodable.
+  convert -size 200x150 xc:gray50 -type TrueColor "BMP3:$work/gs.bmp"
+  head -c 1000 "$work/gs.bmp" >"$work/wrecked/Gs.bmp"
+  "$plv" pack "$work/wrecked" --name Wrecked --allow-missing -o "$frames_folder/Wrecked.plv" >/dev/null 2>&1 ||
+    fail "plv pack failed"
+  render "$bundled/Porthole.plv" porthole
+  local porthole_at="${width}x${height}+$((1024 - width - 5))+5"
+  start a PLV_ECHO_MESSAGES=1
+  local program_pid=$pid
+  wait_for 15 main_window_at "$porthole_at" || fail "Porthole is not shown first"
+  # Frame menu: Get New Frames, Transparency, Porthole, Wrecked.
+  choose_from_context_menu $((1024 - width / 2 - 5)) $((5 + height / 2)) Down Down Right Down Down Down Return
+  wait_for 10 grep -q 'message box' "$work/a.err" || fail "no error box"
+  grep -qF 'message box [Palelumenvista]: Bitmap image is not valid.' "$work/a.err" ||
+    fail "the box does not say what it should: $(cat "$work/a.err")"
+  dismiss_box
+  # The program still answers: Porthole chosen again comes back.
+  wait_for 10 has_visible_main_window || fail "no window after the box"
+  local w
+  w=$(visible_main_window)
+  local left top
+  left=$(geometry_of "$w" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+.*/\1/')
+  choose_from_context_menu $((left + 20)) 20 Down Down Right Down Down Return
+  wait_for 15 main_window_at "$porthole_at" || fail "the menu no longer answers"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 }
 
 case_two_instances() {
@@ -289,15 +332,12 @@ case_killed_instance() {
 case_no_data_folder() {
   mkdir -p "$work/blocked" && echo "a file where a folder belongs" >"$work/blocked/share"
   start a XDG_DATA_HOME="$work/blocked/share" PLV_ECHO_MESSAGES=1
-  local program_pid=$pid box
+  local program_pid=$pid
   wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
   grep -qF 'message box [Palelumenvista]: Cannot establish Roaming Application Data folder!' "$work/a.err" \
     || fail "the box does not say what it should"
   [ "$(window_count)" = 0 ] || fail "a main window exists beside the message"
-  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
-  xdotool windowactivate "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  dismiss_box
   wait_for 10 is_gone "$program_pid" || fail "the program did not end after the message"
   [ "$(exit_code "$program_pid")" = 1 ] || fail "exit code is not 1"
   [ ! -e "$store" ] || ! grep -q ProgramLocation "$store" || fail "a setting was written"
