@@ -172,7 +172,8 @@ has_tray_icon() { [ -n "$(tray_icon)" ]; }
 tray_icon_centre() {  # X Y
   geometry_of "$(tray_icon | head -n1)" | awk -F'[x+]' '{print $3 + int($1 / 2), $4 + int($2 / 2)}'
 }
-click_tray_icon() { local at; at=$(tray_icon_centre); xdotool mousemove ${at% *} ${at#* } click 1; }
+# click_tray_icon [CLICK OPTIONS]: a left click on the icon (xdotool click's options).
+click_tray_icon() { local at; at=$(tray_icon_centre); xdotool mousemove ${at% *} ${at#* } click "$@" 1; }
 choose_from_tray_menu() { local at; at=$(tray_icon_centre); choose_from_context_menu ${at% *} ${at#* } "$@"; }
 
 # The luminance (0..255) of an RRGGBB value.
@@ -373,8 +374,9 @@ case_close_fades_out_and_back() {
     fail "the window would be in the taskbar"
 }
 
-# The tray icon's menu: "Hide" hides the frame at once, "Open Pale Lumen Vista" brings it back where
-# it was, "Exit" ends the program and takes the icon away.
+# The tray icon and its menu: "Hide" hides the frame at once; "Open Pale Lumen Vista", a click and a
+# double click on the icon each bring it back where it was; "Exit" ends the program and takes the
+# icon away.
 case_tray_menu() {
   install_frames Porthole
   render "$bundled/Porthole.plv" porthole
@@ -383,11 +385,18 @@ case_tray_menu() {
   local program_pid=$pid
   wait_for 15 main_window_at "$at" || fail "the frame is not shown"
   wait_for 10 has_tray_icon || fail "no tray icon"
-  choose_from_tray_menu Down Return
   no_visible_main_window() { ! has_visible_main_window; }
-  wait_for 10 no_visible_main_window || fail "Hide left the frame shown"
-  choose_from_tray_menu Down Down Return
-  wait_for 10 main_window_at "$at" || fail "Open did not bring the frame back"
+  local way
+  for way in menu click double-click; do
+    choose_from_tray_menu Down Return
+    wait_for 10 no_visible_main_window || fail "Hide left the frame shown"
+    case $way in
+      menu) choose_from_tray_menu Down Down Return ;;
+      click) click_tray_icon ;;
+      double-click) click_tray_icon --repeat 2 --delay 80 ;;
+    esac
+    wait_for 10 main_window_at "$at" || fail "the frame did not come back by $way"
+  done
   choose_from_tray_menu Down Down Down Return
   wait_for 10 is_gone "$program_pid" || fail "Exit did not end the program"
   [ "$(exit_code "$program_pid")" = 0 ] || fail "exit code is not 0"
