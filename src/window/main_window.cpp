@@ -358,11 +358,8 @@ void TfrmMain::mniHideToTryClick(QAction*) { fading_->FadeOutAndHide(); }
 void TfrmMain::Image321Click(TImage32&) { DisableFadingOut(); }
 void TfrmMain::mniTransClick(QAction* Sender) { ChooseTransparencyLevel(*Sender, *window_alpha_); }
 
-void TfrmMain::TrayIcon1Click() {
-  ProcessMessages();
-  ProcessMessages();
-  ShowApplication();
-}
+// Does what the tray menu's "Open Pale Lumen Vista" does.
+void TfrmMain::TrayIcon1Click() { mniShowClick(nullptr); }
 
 // No application window carries a taskbar button here: every show of the window keeps it off
 // the taskbar by itself (FormShow).
