@@ -370,6 +370,7 @@ case_close_fades_out_and_back() {
   wait "$tracer"
   wait_for 10 main_window_at "$at" || fail "the frame did not come back where it was"
   fading "$work/in.trace" up >"$work/in.txt" || fail "no fade-in seen: $(cat "$work/in.txt")"
+  echo "luminances seen: fade-out $(cat "$work/out.txt"); fade-in $(cat "$work/in.txt")"
   xprop -id "$(visible_main_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the window would be in the taskbar"
 }
