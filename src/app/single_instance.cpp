@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace plv {
 
 namespace {
@@ -58,9 +61,15 @@ SingleInstance::SingleInstance() : listener_(std::make_unique<TListener>()) {}
 SingleInstance::~SingleInstance() = default;
 
 void SingleInstance::CloseRunningInstances() {
+  int passes = 0;
   while (AskToClose()) {
+    ++passes;
     QCoreApplication::processEvents();
     QThread::msleep(kPassPauseMs);
+  }
+  // For the end-to-end tests: which way the start went, instead of how long it took.
+  if (std::getenv("PLV_ECHO_SINGLE_INSTANCE") != nullptr) {
+    std::fprintf(stderr, "single instance: %d passes waiting for running instances to close\n", passes);
   }
 }
 

@@ -23,6 +23,7 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Asks every running instance of this user to close, 700 ms per pass, until none is left.
+  // With PLV_ECHO_SINGLE_INSTANCE set, the number of such passes is written to stderr.
   static void CloseRunningInstances();
 
   // Starts answering close requests, each handled by on_close. False when another instance holds

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/platform_services.h"
 
 namespace plv {
@@ -51,10 +54,15 @@ SingleInstance::~SingleInstance() { StopListening(); }
 
 void SingleInstance::CloseRunningInstances() {
   // No limit on the passes: an instance that never closes keeps this one waiting here.
+  int passes = 0;
   while (HWND other = FindWindowA(kWindowClass, nullptr)) {
+    ++passes;
     SendMessageA(other, WM_CLOSE, 0, 0);
     ProcessMessages();
     Sleep(kPassPauseMs);
+  }
+  if (std::getenv("PLV_ECHO_SINGLE_INSTANCE") != nullptr) {
+    std::fprintf(stderr, "single instance: %d passes waiting for running instances to close\n", passes);
   }
 }
 
