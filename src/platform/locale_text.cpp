@@ -28,18 +28,6 @@ locale_t UserLocale() {
   return locale;
 }
 
-// Appends the upper-case form of the character at text[pos] and returns its length.
-std::size_t AppendUpper(std::string_view text, std::size_t pos, std::string& out) {
-  char32_t code = 0;
-  std::size_t length = 0;
-  if (!DecodeUtf8(text, pos, &code, &length)) {
-    out += text[pos];
-    return 1;
-  }
-  AppendUtf8(static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), UserLocale())), out);
-  return length;
-}
-
 // The text as wide characters in lower case, for a comparison that ignores case.
 std::wstring FoldedWide(std::string_view text) {
   std::wstring wide;
@@ -58,19 +46,15 @@ std::wstring FoldedWide(std::string_view text) {
 
 }  // namespace
 
-std::string UpperCaseCharacter(std::string_view character) {
-  std::string out;
-  if (character.empty()) return out;
-  const std::size_t length = AppendUpper(character, 0, out);
-  out.append(character.substr(length));
-  return out;
-}
-
-std::string UpperCaseText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) pos += AppendUpper(text, pos, out);
-  return out;
+std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string& out) {
+  char32_t code = 0;
+  std::size_t length = 0;
+  if (!DecodeUtf8(text, pos, &code, &length)) {
+    out += text[pos];
+    return 1;
+  }
+  AppendUtf8(static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), UserLocale())), out);
+  return length;
 }
 
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {

@@ -14,6 +14,11 @@ namespace plv {
 // byte that starts no valid UTF-8 sequence counts as one character of its own, which no case
 // conversion changes.
 
+// Appends the upper-case form of the character that starts at text[pos] (pos < text.size()) and
+// returns its length in bytes; a byte that starts no valid sequence is copied as it is. The
+// system's part of the two below (locale_text.cpp, locale_text_win32.cpp).
+std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string& out);
+
 // One character, as CharacterLength cuts it, in its upper-case form; a character without one
 // comes back unchanged. Nothing is ever lower-cased.
 std::string UpperCaseCharacter(std::string_view character);

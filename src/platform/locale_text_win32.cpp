@@ -20,8 +20,22 @@ void AppendUtf16(char32_t code, std::wstring& out) {
   }
 }
 
-// Appends the upper-case form of the character at text[pos] and returns its length.
-std::size_t AppendUpper(std::string_view text, std::size_t pos, std::string& out) {
+std::wstring ComparableWide(std::string_view text) {
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t code = kReplacement;
+    std::size_t length = 0;
+    if (!DecodeUtf8(text, pos, &code, &length) || code == 0) code = kReplacement;
+    AppendUtf16(code, wide);
+    pos += length;
+  }
+  return wide;
+}
+
+}  // namespace
+
+std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string& out) {
   char32_t code = 0;
   std::size_t length = 0;
   if (!DecodeUtf8(text, pos, &code, &length)) {
@@ -41,36 +55,6 @@ std::size_t AppendUpper(std::string_view text, std::size_t pos, std::string& out
     out += Narrow(std::wstring_view(upper, static_cast<std::size_t>(n)));
   }
   return length;
-}
-
-std::wstring ComparableWide(std::string_view text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    char32_t code = kReplacement;
-    std::size_t length = 0;
-    if (!DecodeUtf8(text, pos, &code, &length) || code == 0) code = kReplacement;
-    AppendUtf16(code, wide);
-    pos += length;
-  }
-  return wide;
-}
-
-}  // namespace
-
-std::string UpperCaseCharacter(std::string_view character) {
-  std::string out;
-  if (character.empty()) return out;
-  const std::size_t length = AppendUpper(character, 0, out);
-  out.append(character.substr(length));
-  return out;
-}
-
-std::string UpperCaseText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) pos += AppendUpper(text, pos, out);
-  return out;
 }
 
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
