@@ -22,7 +22,7 @@ test_packages=(
 
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
-  dpkg-dev make nasm xz-utils bzip2
+  dpkg-dev make nasm xz-utils bzip2 nsis
 )
 
 packages=("${build_packages[@]}")

@@ -6,11 +6,13 @@
 #   scripts/windows.sh --no-tests build and make the package only
 #
 # The package: build/windows/PaleLumenVista-VERSION-win64.zip (PaleLumenVista.exe, plv.exe, the
-# Qt and C++ runtime DLLs and plugins they need, the bundled frames in "Frames").
+# Qt and C++ runtime DLLs and plugins they need, the bundled frames in "Frames"), and the
+# installer build/windows/PaleLumenVista-VERSION-setup.exe (NSIS; a per-user installation).
 #
 # The tests run in a Wine prefix made afresh (build/windows/wine), set to Windows 10: the
-# Windows programs of the Qt-free unit tests, the registry tests (read back with reg.exe) and an
-# end-to-end run of PaleLumenVista.exe on a virtual X desktop (tests/e2e/windows_program_test.sh).
+# Windows programs of the Qt-free unit tests, the registry tests (read back with reg.exe), an
+# end-to-end run of PaleLumenVista.exe on a virtual X desktop (tests/e2e/windows_program_test.sh)
+# and the installer's install and uninstall (tests/e2e/windows_installer_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -63,6 +65,11 @@ rm -f "$build/$name.zip"
 (cd "$build/package" && cmake -E tar cf "$root/$build/$name.zip" --format=zip "$name")
 echo "$build/$name.zip"
 
+step "Installer"
+setup=$build/PaleLumenVista-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$root/$stage" -DOUTFILE="$root/$setup" scripts/windows-installer.nsi
+echo "$setup"
+
 [ $run_tests = 1 ] || exit 0
 
 step "Tests under Wine"
@@ -73,4 +80,5 @@ wine winecfg -v win10 >/dev/null 2>&1
 wineserver -w
 ctest --preset windows -j "$(nproc)"
 bash tests/e2e/windows_program_test.sh "$stage"
+bash tests/e2e/windows_installer_test.sh "$setup"
 wineserver -k || true
