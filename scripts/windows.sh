@@ -73,8 +73,12 @@ echo "$setup"
 [ $run_tests = 1 ] || exit 0
 
 step "Tests under Wine"
-export WINEPREFIX=$root/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-rm -rf "$WINEPREFIX"
+# Nothing of the tests reaches the user's files: Wine's prefix and its home are in the build, and
+# Wine makes no desktop menu entries or file associations on this machine (winemenubuilder).
+export WINEPREFIX=$root/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME=$root/$build/wine-home XDG_CONFIG_HOME=$root/$build/wine-home/.config XDG_DATA_HOME=$root/$build/wine-home/.local/share
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$HOME"
 wineboot --init >/dev/null 2>&1
 wine winecfg -v win10 >/dev/null 2>&1
 wineserver -w
