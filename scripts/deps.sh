@@ -21,8 +21,8 @@ test_packages=(
 )
 
 windows_packages=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
-  dpkg-dev make nasm xz-utils bzip2 nsis
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine
+  dpkg-dev make nasm xz-utils bzip2 nsis xdotool
 )
 
 packages=("${build_packages[@]}")
