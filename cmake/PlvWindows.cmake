@@ -21,8 +21,11 @@ find_library(PLV_CAIRO_LIBRARY cairo REQUIRED)
 find_library(PLV_PIXMAN_LIBRARY pixman-1 REQUIRED)
 find_path(PLV_CAIRO_INCLUDE cairo.h PATH_SUFFIXES cairo REQUIRED)
 add_library(PkgConfig::CAIRO INTERFACE IMPORTED)
-# cairo builds with _FORTIFY_SOURCE: its checked copies are in libssp.
-target_link_libraries(PkgConfig::CAIRO INTERFACE ${PLV_CAIRO_LIBRARY} ${PLV_PIXMAN_LIBRARY} gdi32 msimg32 user32 ssp)
+# cairo builds with _FORTIFY_SOURCE: its checked copies are in libssp, linked in statically.
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libssp.a OUTPUT_VARIABLE PLV_SSP_LIBRARY
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+target_link_libraries(PkgConfig::CAIRO INTERFACE ${PLV_CAIRO_LIBRARY} ${PLV_PIXMAN_LIBRARY} gdi32 msimg32 user32
+                      ${PLV_SSP_LIBRARY})
 target_include_directories(PkgConfig::CAIRO INTERFACE ${PLV_CAIRO_INCLUDE})
 target_compile_definitions(PkgConfig::CAIRO INTERFACE CAIRO_WIN32_STATIC_BUILD)
 
