@@ -11,7 +11,8 @@
 #
 # The tests run in a Wine prefix made afresh (build/windows/wine), set to Windows 10: the
 # Windows programs of the Qt-free unit tests, the registry tests (read back with reg.exe), an
-# end-to-end run of PaleLumenVista.exe on a virtual X desktop (tests/e2e/windows_program_test.sh)
+# end-to-end run of PaleLumenVista.exe on a virtual X desktop (tests/e2e/windows_program_test.sh),
+# plv.exe's frame composition against the Linux plv's (tests/e2e/windows_render_test.sh)
 # and the installer's install and uninstall (tests/e2e/windows_installer_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,6 +84,7 @@ wineboot --init >/dev/null 2>&1
 wine winecfg -v win10 >/dev/null 2>&1
 wineserver -w
 ctest --preset windows -j "$(nproc)"
+bash tests/e2e/windows_render_test.sh "$stage"
 bash tests/e2e/windows_program_test.sh "$stage"
 bash tests/e2e/windows_installer_test.sh "$setup"
 wineserver -k || true
