@@ -107,6 +107,10 @@ fetch() {
 for entry in "${sources[@]}"; do
   fetch ${entry}
 done
+# Qt 6.4's Windows plugin reaches for an OpenGL class under "dynamicgl" alone; built without
+# OpenGL, that check has nothing to ask.
+sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+  "$work/qt6-base/src/plugins/platforms/windows/qwindowswindow.cpp"
 
 # --- Builds. Everything static except Qt; the compilers of the toolchain file everywhere.
 export PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig
