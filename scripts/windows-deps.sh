@@ -107,10 +107,14 @@ fetch() {
 for entry in "${sources[@]}"; do
   fetch ${entry}
 done
-# Qt 6.4's Windows plugin reaches for an OpenGL class under "dynamicgl" alone; built without
-# OpenGL, that check has nothing to ask.
+# Qt 6.4's Windows plugin asks for more than this configuration has: an OpenGL class under
+# "dynamicgl" alone, and the DirectWrite font database, which QtGui builds only with Direct2D.
+# Without OpenGL or Direct2D those branches have nothing to do (GDI fonts serve).
+qt_windows=$work/qt6-base/src/plugins/platforms/windows
 sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-  "$work/qt6-base/src/plugins/platforms/windows/qwindowswindow.cpp"
+  "$qt_windows/qwindowswindow.cpp"
+sed -i '/^#if QT_CONFIG(directwrite3)$/{N;/FontDatabaseDirectWrite/s/^#if QT_CONFIG(directwrite3)/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/}' \
+  "$qt_windows/qwindowsintegration.cpp"
 
 # --- Builds. Everything static except Qt; the compilers of the toolchain file everywhere.
 export PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig
