@@ -49,7 +49,9 @@ endfunction()
 # programs (plv, the tests) a static C++ runtime, so that they run without DLLs beside them.
 function(plv_windows_program target)
   cmake_parse_arguments(ARG "CONSOLE" "" "" ${ARGN})
-  if(NOT target STREQUAL "PaleLumenVista")
+  if(target STREQUAL "PaleLumenVista")
+    add_dependencies(${target} plv_windows_icon)
+  else()
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/windows/manifest.rc)
   endif()
   if(ARG_CONSOLE)
@@ -76,4 +78,6 @@ if(PLV_GUI)
   set_source_files_properties(${PROJECT_BINARY_DIR}/windows/PaleLumenVista.rc PROPERTIES OBJECT_DEPENDS
                               "${PLV_WINDOWS_ICON};${PLV_WINDOWS_MANIFEST};${PROJECT_BINARY_DIR}/windows/version.rc")
   set(PLV_WINDOWS_PROGRAM_RESOURCES ${PROJECT_BINARY_DIR}/windows/PaleLumenVista.rc)
+  # The icon is made here, the program elsewhere: a target of its own orders the two.
+  add_custom_target(plv_windows_icon DEPENDS ${PLV_WINDOWS_ICON})
 endif()
