@@ -53,6 +53,8 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do
   cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)" "$stage/"
 done
 cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
+# Debugging symbols stay in the build: the package carries the programs and libraries stripped.
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 cp build/release/assets/frames/*.plv "$stage/Frames/"
 cat >"$stage/README.txt" <<EOF
 Pale Lumen Vista $version for 64-bit Windows
