@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "frames/package_header.h"
+#include "platform/ascii_case.h"
 #include "platform/locale_text.h"
 
 namespace plv {
@@ -32,12 +33,7 @@ std::vector<std::string> FolderListing(const std::string& folder) {
 }
 
 bool EndsWithPlv(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension == ".plv";
+  return name.size() >= 4 && EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".plv");
 }
 
 bool IsHidden(const std::string& name) { return name[0] == '.'; }

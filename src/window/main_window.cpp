@@ -23,6 +23,7 @@
 #include "frames/rejected_frame_message.h"
 #include "frames/unscramble_package.h"
 #include "frames/unzip_to_image.h"
+#include "platform/ascii_case.h"
 #include "platform/locale_text.h"
 #include "platform/screen.h"
 #include "window/context_menu.h"
@@ -48,13 +49,6 @@ constexpr int kFrameItemTag = 1;
 // rectangles (without BIG-REQUESTS), leaving the window invisible without a word. Larger shapes
 // go to the X server in parts.
 constexpr std::size_t kLargestQtShape = 30000;
-
-std::string AsciiUpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The Run value's data: the running executable's full path in double quotes.
 std::string RunCommand() { return "\"" + ExecutableFile() + "\""; }
