@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/file_ops.h"
 
 namespace plv {
@@ -158,7 +159,7 @@ std::string AutostartFolder::EntryPath(std::string_view name) const {
   if (DIR* dir = opendir(folder_.c_str())) {
     std::string found;
     while (const dirent* entry = readdir(dir)) {
-      if (SameName(entry->d_name, wanted)) {
+      if (EqualIgnoringAsciiCase(entry->d_name, wanted)) {
         found = folder_ + "/" + entry->d_name;
         break;
       }

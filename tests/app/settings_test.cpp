@@ -155,6 +155,27 @@ TEST(Settings, ADamagedStoreIsKeptAsideBeforeTheFirstWrite) {
   EXPECT_EQ(ReadFile(home.UserStore() + ".damaged"), damaged);
 }
 
+TEST(Settings, AKeyBeyondTheRegistrysBoundsIsDamageKeptAside) {
+  TempHome home;
+  // One key 40,000 levels deep (270 KB): once enough to stop the program at every start.
+  std::string deep = "[HKEY_CURRENT_USER\\SoftWare";
+  for (int i = 0; i < 40000; ++i) deep += "\\level";
+  const std::string damaged = std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"U\"=\"Heart\"\n" + deep + "]\n\"X\"=\"1\"\n";
+  WriteFile(home.UserStore(), damaged);
+  EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
+  WriteRegString(SettingsKey, "T", "5");
+  EXPECT_EQ(ReadFile(home.UserStore() + ".damaged"), damaged);
+  const std::string rewritten = ReadFile(home.UserStore());
+  EXPECT_FALSE(ParseRegText(rewritten).damaged);
+  EXPECT_EQ(rewritten.find("level"), std::string::npos) << "the unreadable key is not carried over";
+  EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
+  // A key path the store cannot hold is a key that cannot be opened.
+  std::string too_long = "\\SoftWare\\" + std::string(256, 'n');
+  WriteRegString(too_long, "V", "x");
+  EXPECT_EQ(ReadRegString(too_long, "V"), "");
+  EXPECT_EQ(ReadFile(home.UserStore()), rewritten);
+}
+
 TEST(Settings, AStoreKeptAsALinkIsWrittenWhereItPoints) {
   TempHome home;
   const std::string real = home.Root() + "/dotfiles/user.reg";
