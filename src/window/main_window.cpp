@@ -45,6 +45,12 @@ constexpr std::string_view kRunValueName = "Pale Lumen Vista";
 // The frame items and the separator before them carry Tag 1.
 constexpr int kFrameItemTag = 1;
 
+// A frame item's name as its package file gives it, byte for byte: the caption only shows it, and
+// a file name that is not UTF-8 has no exact caption.
+constexpr const char* kFrameNameProperty = "FrameName";
+
+std::string FrameNameOf(const QAction* item) { return item->property(kFrameNameProperty).toByteArray().toStdString(); }
+
 // Qt sends a window's whole shape in one request, which the X server refuses above about 32,700
 // rectangles (without BIG-REQUESTS), leaving the window invisible without a word. Larger shapes
 // go to the X server in parts.
@@ -161,7 +167,7 @@ void TfrmMain::Closer() {
 
 int TfrmMain::FillFramesInPopUp() {
   const std::vector<std::string> names = ScanFramesFolder(FramesFolder(), [](const std::string& file_name) {
-    ShowInformation(RejectedFrameMessage(FrameFileToDisplayName(file_name)));
+    ShowInformation(RejectedFrameMessage(ShowableText(FrameFileToDisplayName(file_name))));
   });
   int result = -1;
   if (!names.empty()) {
@@ -178,7 +184,7 @@ int TfrmMain::FillFramesInPopUp() {
 
 void TfrmMain::AddFrameItem(const std::string& Caption) {
   auto* item = new QAction(frame_menu_);
-  const QString caption = QString::fromStdString(Caption);
+  const QString caption = QString::fromStdString(ShowableText(Caption));
   if (Caption == "-") {
     item->setSeparator(true);
   } else {
@@ -186,6 +192,7 @@ void TfrmMain::AddFrameItem(const std::string& Caption) {
     item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
   }
   item->setProperty("Caption", caption);
+  item->setProperty(kFrameNameProperty, QByteArray::fromStdString(Caption));
   SetTag(item, kFrameItemTag);
   item->setCheckable(true);
   frame_items_->addAction(item);
@@ -193,7 +200,7 @@ void TfrmMain::AddFrameItem(const std::string& Caption) {
   connect(item, &QAction::triggered, this, [this, item] { OnFrameSelect(item); });
 }
 
-void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(CaptionOf(Sender)); }
+void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(FrameNameOf(Sender)); }
 
 bool TfrmMain::LoadFrame(std::string FrameName) {
   hide();
@@ -212,14 +219,14 @@ bool TfrmMain::LoadFrame(std::string FrameName) {
   bool matched = false;
   const QList<QAction*> items = frame_menu_->actions();
   for (QAction* item : items) {
-    if (TagOf(item) == kFrameItemTag && AsciiUpperCase(CaptionOf(item)) == AsciiUpperCase(FrameName)) {
+    if (TagOf(item) == kFrameItemTag && EqualIgnoringAsciiCase(FrameNameOf(item), FrameName)) {
       SetItemChecked(item);
       matched = true;
     }
   }
   if (!matched && first_frame_index_ < items.size()) {
     QAction* first = items[first_frame_index_];
-    FrameName = CaptionOf(first);
+    FrameName = FrameNameOf(first);
     SetItemChecked(first);
   }
 

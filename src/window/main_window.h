@@ -53,9 +53,9 @@ class TfrmMain : public QWidget, private TFrameHost {
   // Returns the number of frame items added, or -1 when there is none.
   int FillFramesInPopUp();
 
-  // Makes the frame of that name (compared with the Frame menu's captions by upper-cased ASCII
-  // letters; the first frame when none matches) the current one: the window takes its shape and
-  // size, the view its layers. False when the package is missing or cannot be unscrambled; the
+  // Makes the frame of that name (compared with the frame items' names, the display names as their
+  // package files give them byte for byte, ignoring ASCII letter case; the first frame when none
+  // matches) the current one: the window takes its shape and size, the view its layers. False when the package is missing or cannot be unscrambled; the
   // window is shown again on every path, and the temporary archive is always deleted.
   bool LoadFrame(std::string FrameName);
 

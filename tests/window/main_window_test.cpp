@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdlib>
@@ -217,6 +218,47 @@ TEST_F(MainWindow, MyFrameIsListedButLoadsNothing) {
   EXPECT_EQ(frmMain.Image321().View().Layers().Count(), 4);
   EXPECT_EQ(Setting("U"), "Other");
   EXPECT_TRUE(frmMain.isVisible());
+}
+
+TEST_F(MainWindow, AFrameNameThatIsNotUtf8IsShownAsBestItCanBeAndLoadsByItsBytes) {
+  Install("Caf\xE9.plv", test::SimpleFrame(30, 20));  // "Café" in Latin-1
+  // Two names that show alike: 0x81 and 0x82 are no characters in Latin-1 either.
+  Install("X\x81.plv", test::SimpleFrame(50, 20));
+  Install("X\x82.plv", test::SimpleFrame(70, 20));
+  const std::string look_alike = "X\xEF\xBF\xBD";  // X and U+FFFD
+  int chosen_index = -1;
+  QSize chosen_size;
+  {
+    TfrmMain frmMain;
+    frmMain.FormCreate();
+    QAction* cafe = FrameItem(frmMain, "Caf\xC3\xA9");
+    ASSERT_NE(cafe, nullptr) << testing::PrintToString(Captions(frmMain.FrameMenu()));
+    EXPECT_EQ(cafe->text(), QStringLiteral("Caf\u00E9"));
+    cafe->trigger();
+    EXPECT_EQ(frmMain.size(), QSize(30, 20));
+    EXPECT_EQ(CaptionOf(CheckedFrame(frmMain)), "Caf\xC3\xA9");
+    // "U" holds the name's own bytes; the store file shows them as hex(1) bytes, staying UTF-8.
+    EXPECT_EQ(Setting("U"), "Caf\xE9");
+    EXPECT_NE(test::ReadFile(home_.UserStore()).find("\"U\"=hex(1):43,61,66,e9,00"), std::string::npos);
+
+    std::vector<QSize> sizes;
+    const QList<QAction*> items = frmMain.FrameMenu().actions();
+    for (int i = 0; i < items.size(); ++i) {
+      if (CaptionOf(items[i]) != look_alike) continue;
+      items[i]->trigger();
+      sizes.push_back(frmMain.size());
+      chosen_index = i;
+    }
+    chosen_size = frmMain.size();
+    EXPECT_EQ(sizes.size(), 2u);
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(50, 20), QSize(70, 20)})) << "each item loads its own file";
+  }
+  // The next start finds the same frame, not its look-alike.
+  TfrmMain frmMain;
+  frmMain.FormCreate();
+  EXPECT_EQ(CheckedFrame(frmMain), frmMain.FrameMenu().actions().value(chosen_index));
+  EXPECT_EQ(frmMain.size(), chosen_size);
 }
 
 TEST_F(MainWindow, CommandLineInstall) {
