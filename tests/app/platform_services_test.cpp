@@ -59,6 +59,20 @@ TEST(PlatformServices, OsVersionClassRowByRow) {
 
 TEST(PlatformServices, AppVersionComesFromTheBuild) { EXPECT_EQ(GetAppVersion(), "1.8.0.0"); }
 
+TEST(PlatformServices, WithoutUserDirsSettingsThePicturesFolderIsTheDefaultOne) {
+  TempHome home;
+  EXPECT_EQ(PicturesFolder(), "");
+  mkdir((home.Root() + "/Desktop").c_str(), 0700);
+  EXPECT_EQ(PicturesFolder(), home.Root() + "/Desktop");
+  mkdir((home.Root() + "/Documents").c_str(), 0700);
+  EXPECT_EQ(PicturesFolder(), home.Root() + "/Documents");
+  mkdir((home.Root() + "/Pictures").c_str(), 0700);
+  EXPECT_EQ(PicturesFolder(), home.Root() + "/Pictures");
+  // Settings that name the pictures folder "not used" pass over it.
+  WriteFile(home.ConfigHome() + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
+  EXPECT_EQ(PicturesFolder(), home.Root() + "/Documents");
+}
+
 TEST(PlatformServices, PicturesFolderFallsBackToDocumentsThenDesktop) {
   TempHome home;
   EXPECT_EQ(PicturesFolder(), "");
