@@ -298,12 +298,24 @@ TEST(RunKey, AnEntryInOtherLetterCaseIsTheSameValue) {
   EXPECT_FALSE(Exists(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop"));
 }
 
-TEST(RunKey, AHiddenEntryIsAbsent) {
+TEST(RunKey, AHiddenOrDisabledEntryIsAbsent) {
+  // Hidden=true hides an entry everywhere; GNOME's tools switch one off with the second key.
+  for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
+    TempHome home;
+    WriteFile(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop",
+              std::string("[Desktop Entry]\nType=Application\nExec=\"/usr/bin/plv\"\n") + off + "\n");
+    EXPECT_EQ(ReadRegString(RunKey, kRunValue), "") << off;
+    EXPECT_FALSE(DeleteRegValue(RunKey, kRunValue)) << off;
+    // Writing the value makes an entry that runs.
+    WriteRegString(RunKey, kRunValue, "\"/usr/bin/plv\"");
+    EXPECT_EQ(ReadRegString(RunKey, kRunValue), "\"/usr/bin/plv\"") << off;
+    EXPECT_EQ(Entry(home).find(off), std::string::npos) << off;
+  }
+  // Only "false" switches it off.
   TempHome home;
   WriteFile(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop",
-            "[Desktop Entry]\nType=Application\nExec=/usr/bin/plv\nHidden=true\n");
-  EXPECT_EQ(ReadRegString(RunKey, kRunValue), "");
-  EXPECT_FALSE(DeleteRegValue(RunKey, kRunValue));
+            "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/plv\"\nX-GNOME-Autostart-enabled=true\n");
+  EXPECT_EQ(ReadRegString(RunKey, kRunValue), "\"/usr/bin/plv\"");
 }
 
 TEST(RunKey, MachineWideGoesToTheSystemAutostartFolder) {
