@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "frames/frame_install.h"
 #include "frames/package_header.h"
 #include "platform/ascii_case.h"
 #include "platform/locale_text.h"
@@ -50,6 +51,7 @@ bool RegularFileSize(const std::string& path, std::uint64_t* size) {
 
 std::vector<std::string> ScanFramesFolder(const std::string& frames_folder,
                                           const std::function<void(const std::string& file_name)>& on_first_refusal) {
+  RemoveStaleInstallCopies(frames_folder);
   std::vector<std::string> names;
   int refused = 0;
   for (const std::string& name : FolderListing(frames_folder)) {
