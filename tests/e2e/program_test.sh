@@ -241,6 +241,34 @@ case_noisy_outline() {
   [ "$rects" -gt 32700 ] || fail "only $rects rectangles: not the case of a large shape"
 }
 
+# A fresh user installs the program into ~/.local and opens a frame package from the file manager
+# (xdg-open, on a desktop without a desktop environment of its own): the shared MIME database names
+# the package's type, the desktop entry opens it, and the program installs and shows it through its
+# "SHP" command line.
+case_open_package() {
+  local build=${PLV_BUILD_DIR:?PLV_BUILD_DIR names the build}
+  cmake --install "$build" --prefix "$HOME/.local" >"$work/install.err" 2>&1 || fail "cmake --install failed"
+  export PATH="$HOME/.local/bin:$PATH"  # as a login profile does once ~/.local/bin exists
+  unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID BROWSER
+  mkdir -p "$work/Downloads"
+  cp "$bundled/Golden-Heart.plv" "$work/Downloads/Golden-Heart.plv"
+  cp "$bundled/Porthole.plv" "$work/Downloads/frame-download"  # saved without its extension
+  local type=application/x-pale-lumen-vista-frame
+  [ "$(xdg-mime query filetype "$work/Downloads/Golden-Heart.plv")" = $type ] || fail "the .plv file's type is not $type"
+  [ "$(xdg-mime query filetype "$work/Downloads/frame-download")" = $type ] || fail "the package signature does not name $type"
+  [ "$(xdg-mime query default $type)" = pale-lumen-vista.desktop ] || fail "no default program for $type"
+
+  render "$bundled/Golden-Heart.plv" heart
+  xdg-open "$work/Downloads/Golden-Heart.plv" 2>"$work/xdg-open.err" &
+  started+=("$!")
+  local geometry="${width}x${height}+$((1024 - width - 5))+5"
+  wait_for 20 main_window_at "$geometry" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
+  started+=("$(xprop -id "$(visible_main_window)" _NET_WM_PID | grep -o '[0-9]*$')")
+  [ -f "$frames_folder/Golden-Heart.plv" ] || fail "the package was not installed"
+  [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
+  [ -f "$frames_folder/White-Mat.plv" ] || fail "the launcher did not install the bundled frames at the first start"
+}
+
 case_two_instances() {
   install_frames Porthole
   start a
