@@ -12,6 +12,7 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QTimer;
 
 namespace plv {
 
@@ -86,6 +87,12 @@ class TfrmMain : public QWidget, private TFrameHost {
   void mniTellaFriendSendEmailClick(QAction* Sender);
   void Yes1Click(QAction* Sender);
   void No1Click(QAction* Sender);
+  void mniTipsClick(QAction* Sender);
+  void mniAboutClick(QAction* Sender);
+
+  // The tick of timTips, once a second after start-up: the tips window opens unless the user
+  // asked it not to.
+  void timTipsTimer();
 
   // The context menu is about to open.
   void PopUpMenu1Popup();
@@ -102,6 +109,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   std::uint32_t PictureStartAlpha() const { return picture_start_alpha_; }
   // The window's shape as last given to it (window pixels).
   const TRegion& WindowRegion() const { return window_region_; }
+  QTimer& timTips() const { return *tim_tips_; }
 
   void setVisible(bool visible) override;
 
@@ -121,6 +129,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   QMenu* popup_menu_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu
+  QTimer* tim_tips_ = nullptr;
   int first_frame_index_ = 0;
   std::string install_name_;
   std::unique_ptr<TBitmap> outline_bitmap_;
