@@ -11,12 +11,16 @@ namespace framegen {
 
 namespace {
 
+struct Colour {
+  double r, g, b;
+};
+
 // The tips window's panels are this burgundy; the lit button takes it up.
-constexpr double kBurgundy[3] = {128 / 255.0, 0, 64 / 255.0};
-constexpr double kOutline[3] = {0.30, 0.32, 0.36};
+constexpr Colour kBurgundy{128 / 255.0, 0, 64 / 255.0};
+constexpr Colour kOutline{0.30, 0.32, 0.36};
 // The about window's title colour and panel blue.
-constexpr double kTitleBlue[3] = {0, 95 / 255.0, 140 / 255.0};
-constexpr double kPanelBlue[3] = {125 / 255.0, 154 / 255.0, 189 / 255.0};
+constexpr Colour kTitleBlue{0, 95 / 255.0, 140 / 255.0};
+constexpr Colour kPanelBlue{125 / 255.0, 154 / 255.0, 189 / 255.0};
 constexpr const char* kFontFamily = "Liberation Sans";
 
 // A cairo surface of the picture's size; Finish turns it into straight-alpha RGBA.
@@ -69,8 +73,23 @@ class Canvas {
   cairo_t* cr_;
 };
 
-void SetRgb(cairo_t* cr, const double (&c)[3], double scale = 1) {
-  cairo_set_source_rgb(cr, c[0] * scale, c[1] * scale, c[2] * scale);
+void SetRgb(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// Fills the current path, and keeps it, with a linear gradient from `from` at (x0, y0) to `to`
+// at (x1, y1).
+void FillGradient(cairo_t* cr, double x0, double y0, Colour from, double x1, double y1, Colour to) {
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(x0, y0, x1, y1);
+  cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
+  cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
+  cairo_set_source(cr, gradient);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(gradient);
+}
+
+void Stroke(cairo_t* cr, double width, Colour colour) {
+  cairo_set_line_width(cr, width);
+  SetRgb(cr, colour);
+  cairo_stroke(cr);
 }
 
 // A rectangle with its top corners rounded by rt and its bottom corners by rb.
@@ -112,30 +131,18 @@ void DrawMouse(cairo_t* cr, double ox, MouseButton lit) {
   cairo_new_path(cr);
   cairo_move_to(cr, cx, top);
   cairo_curve_to(cr, cx, top - 4.5, cx + 5, top - 3.5, cx + 5.5, 0);
-  cairo_set_line_width(cr, 1.4);
-  cairo_set_source_rgb(cr, 0.50, 0.52, 0.57);
-  cairo_stroke(cr);
+  Stroke(cr, 1.4, {0.50, 0.52, 0.57});
 
   // The body, lit from the top left.
   BodyPath(cr, left, top, w, h, 10.5, 9);
-  cairo_pattern_t* body = cairo_pattern_create_linear(left, top, left + w, top + h);
-  cairo_pattern_add_color_stop_rgb(body, 0, 0.995, 0.995, 1.0);
-  cairo_pattern_add_color_stop_rgb(body, 1, 0.80, 0.815, 0.84);
-  cairo_set_source(cr, body);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(body);
+  FillGradient(cr, left, top, {0.995, 0.995, 1.0}, left + w, top + h, {0.80, 0.815, 0.84});
 
   // The lit button: the body's corner above the split, in the panels' burgundy.
   cairo_save(cr);
   cairo_clip(cr);
   const double bx = lit == MouseButton::Left ? left : cx;
   cairo_rectangle(cr, bx, top, w / 2, split - top);
-  cairo_pattern_t* glow = cairo_pattern_create_linear(0, top, 0, split);
-  cairo_pattern_add_color_stop_rgb(glow, 0, 0.80, 0.27, 0.52);
-  cairo_pattern_add_color_stop_rgb(glow, 1, kBurgundy[0], kBurgundy[1], kBurgundy[2]);
-  cairo_set_source(cr, glow);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glow);
+  FillGradient(cr, 0, top, {0.80, 0.27, 0.52}, 0, split, kBurgundy);
   cairo_restore(cr);
 
   // The seams between the buttons and the palm.
@@ -144,27 +151,16 @@ void DrawMouse(cairo_t* cr, double ox, MouseButton lit) {
   cairo_line_to(cr, left + w, split);
   cairo_move_to(cr, cx, top);
   cairo_line_to(cr, cx, split);
-  cairo_set_line_width(cr, 1);
-  SetRgb(cr, kOutline);
-  cairo_stroke(cr);
+  Stroke(cr, 1, kOutline);
 
   // The wheel, between the buttons.
   RoundedRect(cr, cx - 2, top + 3.5, 4, 8, 2);
-  cairo_pattern_t* wheel = cairo_pattern_create_linear(0, top + 3.5, 0, top + 11.5);
-  cairo_pattern_add_color_stop_rgb(wheel, 0, 0.55, 0.57, 0.62);
-  cairo_pattern_add_color_stop_rgb(wheel, 1, 0.28, 0.30, 0.34);
-  cairo_set_source(cr, wheel);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(wheel);
-  cairo_set_line_width(cr, 0.9);
-  SetRgb(cr, kOutline);
-  cairo_stroke(cr);
+  FillGradient(cr, 0, top + 3.5, {0.55, 0.57, 0.62}, 0, top + 11.5, {0.28, 0.30, 0.34});
+  Stroke(cr, 0.9, kOutline);
 
   // The outline last, over everything.
   BodyPath(cr, left, top, w, h, 10.5, 9);
-  cairo_set_line_width(cr, 1.3);
-  SetRgb(cr, kOutline);
-  cairo_stroke(cr);
+  Stroke(cr, 1.3, kOutline);
 }
 
 // An upward outlined arrow, the sign on a Shift key, with its base centre at (x, y).
@@ -188,27 +184,13 @@ void DrawKey(cairo_t* cr, double x, double y, double w, double h, const std::str
   GroundShadow(cr, x + w / 2, y + h + 1, w / 2 + 2, 2.6);
 
   RoundedRect(cr, x, y, w, h, 5);
-  cairo_pattern_t* sides = cairo_pattern_create_linear(0, y, 0, y + h);
-  cairo_pattern_add_color_stop_rgb(sides, 0, 0.90, 0.91, 0.93);
-  cairo_pattern_add_color_stop_rgb(sides, 1, 0.70, 0.72, 0.76);
-  cairo_set_source(cr, sides);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(sides);
-  cairo_set_line_width(cr, 1.3);
-  SetRgb(cr, kOutline);
-  cairo_stroke(cr);
+  FillGradient(cr, 0, y, {0.90, 0.91, 0.93}, 0, y + h, {0.70, 0.72, 0.76});
+  Stroke(cr, 1.3, kOutline);
 
   const double fx = x + 3, fy = y + 2, fw = w - 6, fh = h - 7;
   RoundedRect(cr, fx, fy, fw, fh, 3.5);
-  cairo_pattern_t* face = cairo_pattern_create_linear(0, fy, 0, fy + fh);
-  cairo_pattern_add_color_stop_rgb(face, 0, 1, 1, 1);
-  cairo_pattern_add_color_stop_rgb(face, 1, 0.92, 0.93, 0.95);
-  cairo_set_source(cr, face);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(face);
-  cairo_set_line_width(cr, 0.8);
-  cairo_set_source_rgb(cr, 0.72, 0.74, 0.78);
-  cairo_stroke(cr);
+  FillGradient(cr, 0, fy, {1, 1, 1}, 0, fy + fh, {0.92, 0.93, 0.95});
+  Stroke(cr, 0.8, {0.72, 0.74, 0.78});
 
   cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 11);
@@ -259,15 +241,13 @@ RgbaImage MakerLogo() {
   // The emblem: a ring, a lens of light inside it, and a notch where the light comes in.
   cairo_new_path(cr);
   cairo_arc(cr, 14, 15, 10.5, 0.30 * M_PI, 1.95 * M_PI);
-  cairo_set_line_width(cr, 3.4);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  SetRgb(cr, kTitleBlue);
-  cairo_stroke(cr);
+  Stroke(cr, 3.4, kTitleBlue);
   cairo_new_path(cr);
   cairo_arc(cr, 14, 15, 5, 0, 2 * M_PI);
   cairo_pattern_t* lens = cairo_pattern_create_radial(12, 13, 0.5, 14, 15, 5);
   cairo_pattern_add_color_stop_rgb(lens, 0, 0.93, 0.96, 1.0);
-  cairo_pattern_add_color_stop_rgb(lens, 1, kPanelBlue[0], kPanelBlue[1], kPanelBlue[2]);
+  cairo_pattern_add_color_stop_rgb(lens, 1, kPanelBlue.r, kPanelBlue.g, kPanelBlue.b);
   cairo_set_source(cr, lens);
   cairo_fill(cr);
   cairo_pattern_destroy(lens);

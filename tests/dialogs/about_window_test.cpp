@@ -119,12 +119,7 @@ TEST_F(AboutWindowTest, TheMenuOpensItAboveEverythingAtItsFixedSize) {
       [&frmMain] { frmMain.MenuItem("mniAbout")->trigger(); });
 }
 
-struct LayoutRow {
-  const char* name;
-  int left, top, width, height;  // 0 x 0: sized to the text
-  const char* text;              // nullptr: not checked here
-};
-const LayoutRow kAboutLayout[] = {
+const test::LayoutRow kAboutLayout[] = {
     {"Panel1", 0, 0, 492, 25, nullptr},
     {"Label10", 4, 3, 0, 0, "About"},
     {"Image1", 17, 42, 32, 32, nullptr},
@@ -152,17 +147,7 @@ const LayoutRow kAboutLayout[] = {
 
 TEST_F(AboutWindowTest, LayoutTextsFiguresAndSquares) {
   WhileOpen([](TfrmAbout& about) {
-    for (const LayoutRow& r : kAboutLayout) {
-      SCOPED_TRACE(r.name);
-      QWidget& w = Part(about, r.name);
-      EXPECT_EQ(w.pos(), QPoint(r.left, r.top));
-      if (r.width > 0) {
-        EXPECT_EQ(w.size(), QSize(r.width, r.height));
-      }
-      if (r.text != nullptr) {
-        EXPECT_EQ(Part<QLabel>(about, r.name).text().toStdString(), r.text);
-      }
-    }
+    test::ExpectLayout(about, kAboutLayout);
     const auto text = [&about](const char* name) { return Part<QLabel>(about, name).text(); };
 
     // The version text: three lines in the box, the version for this system first.
@@ -210,11 +195,8 @@ TEST_F(AboutWindowTest, LayoutTextsFiguresAndSquares) {
       EXPECT_EQ(QFontInfo(Part(about, label).font()).family(), QStringLiteral("Liberation Sans"));
     }
     for (const char* name : {"lblTitle", "lblVersion"}) {
-      QLabel& box = Part<QLabel>(about, name);
-      const QFontMetrics metrics(box.font());
-      const QStringList lines = box.text().split(QLatin1Char('\n'));
-      for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), box.width()) << line.toStdString();
-      EXPECT_LE(static_cast<int>(lines.size()) * metrics.lineSpacing(), box.height()) << name;
+      const QLabel& box = Part<QLabel>(about, name);
+      test::ExpectTextFits(box, box.width(), box.height());
     }
     for (const char* name : {"lblHomePage", "lblSupportMail", "lblNewsletter", "Label4", "Label5"}) {
       EXPECT_LT(Part(about, name).geometry().right(), about.width() - 4) << name;

@@ -1,60 +1,63 @@
 #pragma once
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
-#include <vector>
 
-#include "app/program_folders.h"
 #include "app/settings.h"
-#include "platform/screen.h"
-#include "support/temp_home.h"
-#include "window/message_box.h"
+#include "support/program_fixture.h"
 
 namespace plv::test {
 
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "PaleLumenVista";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+class DialogTest : public ProgramTest {
+ protected:
+  static std::string MsgTips() { return ReadRegString(SettingsKey, "MsgTips"); }
+  bool MsgTipsAbsent() const { return ReadFile(home_.UserStore()).find("\"MsgTips\"") == std::string::npos; }
+};
+
+// Where a window's layout puts an element, and what it says.
+struct LayoutRow {
+  const char* name;
+  int left, top, width, height;  // width and height 0: sized to its text
+  const char* text;              // nullptr: not checked here
+};
+
+// Each element is at its place, of its size where the row gives one, and a label or a button says
+// the row's text.
+inline void ExpectLayout(const QWidget& window, std::span<const LayoutRow> rows) {
+  for (const LayoutRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QWidget* w = window.findChild<QWidget*>(QLatin1String(r.name));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pos(), QPoint(r.left, r.top));
+    if (r.width > 0) {
+      EXPECT_EQ(w->size(), QSize(r.width, r.height));
+    }
+    if (r.text == nullptr) continue;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      EXPECT_EQ(label->text().toStdString(), r.text);
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+      EXPECT_EQ(button->text().toStdString(), r.text);
+    }
+  }
 }
 
-// A fresh home with the program folders, the offscreen screen as the primary screen, and message
-// boxes collected instead of shown.
-class DialogTest : public testing::Test {
- protected:
-  static constexpr const char* kExecutable = "/opt/Pale Lumen Vista/PaleLumenVista";
-
-  void SetUp() override {
-    App();
-    ASSERT_TRUE(EstablishAppDataFolder());
-    SetProgramIdentity(kExecutable);
-    SetProgramArguments({});
-    SetPrimaryScreenSource([] {
-      const QRect g = QGuiApplication::primaryScreen()->geometry();
-      return TScreenSize{g.width(), g.height()};
-    });
-    SetMessageSink([this](MessageKind, const std::string&, const std::string& text) { messages_.push_back(text); });
+// Every line of the label's text is at most width pixels wide, and all lines together at most
+// height high.
+inline void ExpectTextFits(const QLabel& label, int width, int height) {
+  const QFontMetrics metrics(label.font());
+  const QStringList lines = label.text().split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    EXPECT_LE(metrics.horizontalAdvance(line), width) << label.objectName().toStdString() << ": " << line.toStdString();
   }
-  void TearDown() override {
-    SetMessageSink(nullptr);
-    SetPrimaryScreenSource(nullptr);
-  }
-
-  static std::string MsgTips() { return ReadRegString(SettingsKey, "MsgTips"); }
-  static bool MsgTipsStored() {
-    return ReadFile(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Corvantix/Pale Lumen Vista/user.reg")
-               .find("\"MsgTips\"") != std::string::npos;
-  }
-
-  TempHome home_;
-  std::vector<std::string> messages_;
-};
+  EXPECT_LE(static_cast<int>(lines.size()) * metrics.lineSpacing(), height) << label.objectName().toStdString();
+}
 
 }  // namespace plv::test

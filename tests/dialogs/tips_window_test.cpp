@@ -24,7 +24,6 @@ class TipsWindowTest : public test::DialogTest {
     delete TipsWindow();
     DialogTest::TearDown();
   }
-  bool MsgTipsAbsent() const { return test::ReadFile(home_.UserStore()).find("\"MsgTips\"") == std::string::npos; }
   static void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   static int OpenTipsWindows() {
     int count = 0;
@@ -134,13 +133,7 @@ TEST_F(TipsWindowTest, EndingTheProgramWhileItIsOpenStoresNothing) {
   EXPECT_TRUE(MsgTipsAbsent());
 }
 
-// Where the layout puts each element, and what it says.
-struct LayoutRow {
-  const char* name;
-  int left, top, width, height;  // width and height 0: sized to the text
-  const char* text;
-};
-const LayoutRow kTipsLayout[] = {
+const test::LayoutRow kTipsLayout[] = {
     {"Panel1", 0, 0, 493, 25, nullptr},
     {"Label10", 4, 3, 0, 0, "Tips & Tricks"},
     {"Label5", 14, 50, 0, 0, "Basic frame and image controls:"},
@@ -168,31 +161,18 @@ TEST_F(TipsWindowTest, LayoutTextsColoursAndPictures) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
 
-  for (const LayoutRow& r : kTipsLayout) {
-    SCOPED_TRACE(r.name);
-    const QWidget* w = tips.findChild<QWidget*>(QLatin1String(r.name));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->pos(), QPoint(r.left, r.top));
-    if (r.width > 0) {
-      EXPECT_EQ(w->size(), QSize(r.width, r.height));
-    }
-    if (const auto* label = qobject_cast<const QLabel*>(w); label != nullptr && r.text != nullptr) {
-      EXPECT_EQ(label->text().toStdString(), r.text);
-      // The text fits its box (or the window), line by line.
-      const QFontMetrics metrics(label->font());
-      const QStringList lines = label->text().split(QLatin1Char('\n'));
-      const int room = r.width > 0 ? r.width : tips.width() - 4 - w->mapTo(&tips, QPoint(0, 0)).x();
-      for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
-      EXPECT_LE(static_cast<int>(lines.size()) * metrics.lineSpacing(), r.height > 0 ? r.height : w->height());
-      EXPECT_EQ(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
-    }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
-      EXPECT_EQ(button->text().toStdString(), r.text);
-      const int room = qobject_cast<const QCheckBox*>(button) != nullptr ? button->sizeHint().width()
-                                                                         : button->fontMetrics().horizontalAdvance(button->text()) + 12;
-      EXPECT_LE(room, r.width) << "its text fits";
-    }
+  test::ExpectLayout(tips, kTipsLayout);
+  // Every text fits its box, or the room up to the window's edge.
+  for (const QLabel* label : tips.findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    const bool boxed = label->objectName() == QStringLiteral("Label1") || label->objectName() == QStringLiteral("Label2");
+    test::ExpectTextFits(*label, boxed ? 330 : tips.width() - 4 - label->mapTo(&tips, QPoint(0, 0)).x(),
+                         boxed ? 26 : label->height());
+    EXPECT_EQ(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
   }
+  EXPECT_LE(tips.chkDoNotShowAgain().sizeHint().width(), 113) << "the box and its text fit";
+  const QPushButton& close = tips.btnClose();
+  EXPECT_LE(close.fontMetrics().horizontalAdvance(close.text()) + 12, 59) << "the caption fits";
   EXPECT_EQ(tips.findChild<QLabel*>(QStringLiteral("Label10"))->font().pixelSize(), 16);
   EXPECT_EQ(tips.findChild<QLabel*>(QStringLiteral("Label4"))->font().pixelSize(), 10);
   EXPECT_EQ(tips.chkDoNotShowAgain().parentWidget()->objectName(), QStringLiteral("Panel2"));

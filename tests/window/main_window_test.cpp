@@ -32,6 +32,7 @@
 #include "raster/image32.h"
 #include "support/fake_opener.h"
 #include "support/frame_packages.h"
+#include "support/program_fixture.h"
 #include "support/temp_home.h"
 #include "window/context_menu.h"
 #include "window/image32_widget.h"
@@ -41,46 +42,12 @@
 namespace plv {
 namespace {
 
+using test::App;
+using test::kExecutable;
 using test::TempHome;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "PaleLumenVista";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-constexpr const char* kExecutable = "/opt/Pale Lumen Vista/PaleLumenVista";
-
-struct Message {
-  MessageKind kind;
-  std::string caption;
-  std::string text;
-};
-
-// A fresh home with the program folders in it, the offscreen screen (800 x 800) as the primary
-// screen, and message boxes collected instead of shown.
-class MainWindow : public testing::Test {
+class MainWindow : public test::ProgramTest {
  protected:
-  void SetUp() override {
-    App();
-    ASSERT_TRUE(EstablishAppDataFolder());
-    SetProgramIdentity(kExecutable);
-    SetProgramArguments({});
-    SetPrimaryScreenSource([] {
-      const QRect g = QGuiApplication::primaryScreen()->geometry();
-      return TScreenSize{g.width(), g.height()};
-    });
-    SetMessageSink([this](MessageKind kind, const std::string& caption, const std::string& text) {
-      messages_.push_back({kind, caption, text});
-    });
-  }
-  void TearDown() override {
-    SetMessageSink(nullptr);
-    SetPrimaryScreenSource(nullptr);
-  }
-
   void Install(const std::string& name, const test::FrameEntries& entries, bool usable = true) {
     MakeFolders(FramesFolder());
     test::WriteFramePackage(FramesFolder() + name, entries, usable);
@@ -119,9 +86,6 @@ class MainWindow : public testing::Test {
   static TBitmapLayer& Layer(TfrmMain& form, int index) {
     return static_cast<TBitmapLayer&>(form.Image321().View().Layers().Items(index));
   }
-
-  TempHome home_;
-  std::vector<Message> messages_;
 };
 
 TEST_F(MainWindow, WithoutFramesABorderlessBlackToolWindowAtItsDesignPlace) {
