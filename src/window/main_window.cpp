@@ -168,6 +168,7 @@ void TfrmMain::FormShow() {
 void TfrmMain::Closer() {
   // The fade timers stop here (first), and the picture preview window is freed (second).
   ProcessMessages();
+  // An open about window ends as cancelled.
   CancelAboutWindow();
   ProcessMessages();
   close();
