@@ -344,6 +344,7 @@ case_tips_window() {
   [ -n "$tips_seen" ] || fail "no tips window within 30 s of the start"
   local delay=$((tips_seen - main_seen))
   [ "$delay" -ge 600 ] || fail "the tips window opened ${delay} ms after the frame, not about a second"
+  echo "the tips window opened ${delay} ms after the frame"
   [ -z "$(setting MsgTips)" ] || fail "MsgTips is '$(setting MsgTips)' before the window closed"
 
   # Clear "Show this window." and close with Esc.
