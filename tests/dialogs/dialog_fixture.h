@@ -11,11 +11,13 @@
 #include <string>
 
 #include "app/settings.h"
-#include "support/program_fixture.h"
+#include "window/main_window_fixture.h"
 
 namespace plv::test {
 
-class DialogTest : public ProgramTest {
+// The main window's fixture (a fresh home, program folders, messages collected), and the setting
+// the tips window keeps.
+class DialogTest : public MainWindow {
  protected:
   static std::string MsgTips() { return ReadRegString(SettingsKey, "MsgTips"); }
   bool MsgTipsAbsent() const { return ReadFile(home_.UserStore()).find("\"MsgTips\"") == std::string::npos; }

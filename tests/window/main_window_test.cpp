@@ -32,11 +32,11 @@
 #include "raster/image32.h"
 #include "support/fake_opener.h"
 #include "support/frame_packages.h"
-#include "support/program_fixture.h"
 #include "support/temp_home.h"
 #include "window/context_menu.h"
 #include "window/image32_widget.h"
 #include "window/main_window.h"
+#include "window/main_window_fixture.h"
 #include "window/message_box.h"
 
 namespace plv {
@@ -44,49 +44,7 @@ namespace {
 
 using test::App;
 using test::kExecutable;
-using test::TempHome;
-
-class MainWindow : public test::ProgramTest {
- protected:
-  void Install(const std::string& name, const test::FrameEntries& entries, bool usable = true) {
-    MakeFolders(FramesFolder());
-    test::WriteFramePackage(FramesFolder() + name, entries, usable);
-  }
-  static std::string Setting(const char* name) { return ReadRegString(SettingsKey, name); }
-
-  static std::vector<std::string> Captions(const QMenu& menu) {
-    std::vector<std::string> captions;
-    for (const QAction* item : menu.actions()) captions.push_back(CaptionOf(item));
-    return captions;
-  }
-  static QAction* CheckedFrame(const TfrmMain& form) {
-    for (QAction* item : form.FrameMenu().actions()) {
-      if (TagOf(item) == 1 && item->isChecked()) return item;
-    }
-    return nullptr;
-  }
-  static QAction* FrameItem(const TfrmMain& form, const std::string& caption) {
-    for (QAction* item : form.FrameMenu().actions()) {
-      if (TagOf(item) == 1 && CaptionOf(item) == caption) return item;
-    }
-    return nullptr;
-  }
-  static std::vector<std::string> TempArchives() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(FramesFolder().c_str())) {
-      while (const dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && name.ends_with(".tmp")) names.push_back(name);
-      }
-      closedir(dir);
-    }
-    return names;
-  }
-  static bool MenuItemChecked(const TfrmMain& form, const char* name) { return form.MenuItem(name)->isChecked(); }
-  static TBitmapLayer& Layer(TfrmMain& form, int index) {
-    return static_cast<TBitmapLayer&>(form.Image321().View().Layers().Items(index));
-  }
-};
+using test::MainWindow;
 
 TEST_F(MainWindow, WithoutFramesABorderlessBlackToolWindowAtItsDesignPlace) {
   TfrmMain frmMain;
