@@ -55,10 +55,15 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
+# The tips window opens by itself about a second after a first start and would cover what a case
+# looks at: unless a case sets tips_allowed=1, the store starts with the tips window switched off.
+tips_allowed=0
+
 # start NAME [ENV=VALUE...] [-- ARGUMENTS...]: starts the program, its stderr in $work/NAME.err;
 # sets $pid.
 start() {
   local name=$1; shift
+  [ "$tips_allowed" = 1 ] || [ -e "$store" ] || store_settings
   local environment=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
   [ $# -gt 0 ] && shift
@@ -144,11 +149,13 @@ dismiss_box() {
   xdotool key --clearmodifiers Return
 }
 
-# store_settings NAME=VALUE...: the store file holds these settings and no others.
+# store_settings NAME=VALUE...: the store file holds these settings and no others, but for
+# "MsgTips"="T" unless the case lets the tips window open.
 store_settings() {
   local setting
   mkdir -p "$(dirname "$store")"
   printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n' >"$store"
+  [ "$tips_allowed" = 1 ] || printf '"MsgTips"="T"\r\n' >>"$store"
   for setting in "$@"; do printf '"%s"="%s"\r\n' "${setting%%=*}" "${setting#*=}" >>"$store"; done
 }
 
@@ -577,6 +584,88 @@ case_no_data_folder() {
   wait_for 10 is_gone "$program_pid" || fail "the program did not end after the message"
   [ "$(exit_code "$program_pid")" = 1 ] || fail "exit code is not 1"
   [ ! -e "$store" ] || ! grep -q ProgramLocation "$store" || fail "a setting was written"
+}
+
+# ---- the tips and about windows
+
+# The visible window of that client size whose title is the program's name.
+dialog_of_width() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Pale Lumen Vista$' 2>/dev/null); do
+    [ "$(geometry_of "$id" | cut -dx -f1)" = "$1" ] && echo "$id"
+  done
+  return 0
+}
+tips_window() { dialog_of_width 493; }
+about_window() { dialog_of_width 492; }
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
+# On a first start the tips window opens about a second after the frame shows; cleared, its box
+# keeps it away at the next start.
+case_tips_window() {
+  tips_allowed=1
+  install_frames Porthole
+  start a
+  local main_seen="" tips_seen="" deadline=$((SECONDS + 30))
+  while [ -z "$tips_seen" ] && [ $SECONDS -lt $deadline ]; do
+    [ -z "$main_seen" ] && [ -n "$(visible_main_window)" ] && main_seen=$(now_ms)
+    [ -n "$(tips_window)" ] && tips_seen=$(now_ms)
+    sleep 0.05
+  done
+  [ -n "$main_seen" ] || fail "the frame never showed"
+  [ -n "$tips_seen" ] || fail "no tips window within 30 s of the start"
+  local delay=$((tips_seen - main_seen))
+  [ "$delay" -ge 600 ] || fail "the tips window opened ${delay} ms after the frame, not about a second"
+  echo "the tips window opened ${delay} ms after the frame"
+  [ -z "$(setting MsgTips)" ] || fail "MsgTips is '$(setting MsgTips)' before the window closed"
+
+  # Clear "Show this window." and close with Esc.
+  local w left top
+  w=$(tips_window)
+  left=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $NF}')
+  top=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $NF}')
+  xdotool windowactivate --sync "$w" 2>/dev/null || true
+  sleep 0.15
+  xdotool mousemove $((left + 10)) $((top + 356 + 12)) click 1
+  sleep 0.15
+  xdotool key Escape
+  stored() { [ "$(setting MsgTips)" = T ]; }
+  wait_for 10 stored || fail "clearing the box and closing did not store MsgTips=T"
+  no_tips_window() { [ -z "$(tips_window)" ]; }
+  wait_for 10 no_tips_window || fail "the tips window did not close"
+
+  # The next start: the frame, and after three times the first delay still no tips window.
+  start b
+  wait_for 15 sh -c "xdotool search --onlyvisible --class '^Pale Lumen Vista\$' | grep -q ." || fail "the second start shows no frame"
+  local quiet=$((delay * 3 / 1000 + 2)) end
+  end=$((SECONDS + quiet))
+  while [ $SECONDS -lt "$end" ]; do
+    no_tips_window || fail "the tips window opened although its box was cleared"
+    sleep 0.2
+  done
+}
+
+# The about window opens from the menu and closes as soon as another application's window becomes
+# the active one.
+case_about_window() {
+  install_frames Porthole
+  render "$bundled/Porthole.plv" porthole
+  start a
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  # Image, Frame, Options, Help; into Help, up to its last item, About...
+  choose_from_context_menu $((left + width / 2)) $((5 + height / 2)) Down Down Down Down Right Up Return
+  about_shown() { [ -n "$(about_window)" ]; }
+  wait_for 15 about_shown || fail "no about window"
+  local about
+  about=$(about_window)
+  xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the about window does not stay on top"
+  xmessage -name plvother "another application" 2>/dev/null &
+  started+=($!)
+  wait_for 10 xdotool search --onlyvisible --classname '^plvother$' || fail "the other application shows no window"
+  xdotool windowactivate --sync "$(xdotool search --onlyvisible --classname '^plvother$' | head -n1)" 2>/dev/null || true
+  about_closed() { ! xwininfo -id "$about" 2>/dev/null | grep -q IsViewable; }
+  wait_for 10 about_closed || fail "the about window stays open while another application is active"
 }
 
 # Only the cases that need them get a tray or a compositor.
