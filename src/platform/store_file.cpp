@@ -127,23 +127,49 @@ StoreResult StoreFile::Query(std::string_view key_path, std::string_view name, s
   return result == StoreResult::kDone ? result : StoreResult::kKeyUnavailable;
 }
 
+namespace {
+
+// Set's change of one value in the document; false when it changes nothing.
+bool SetInDocument(RegDocument& doc, const std::string& key, const RegValue& value) {
+  const bool key_existed = doc.FindKey(key) != nullptr;
+  RegKey& k = doc.CreateKey(key);
+  if (RegValue* existing = k.FindValue(value.name)) {
+    // Rewriting the same value changes nothing; the drags store unchanged values often.
+    if (existing->type == value.type && existing->data == value.data && key_existed) return false;
+    existing->type = value.type;
+    existing->data = value.data;
+  } else {
+    k.values.push_back(value);
+  }
+  return true;
+}
+
+}  // namespace
+
 StoreResult StoreFile::Set(std::string_view key_path, const RegValue& value) const {
+  return SetValues(key_path, std::span<const RegValue>(&value, 1));
+}
+
+StoreResult StoreFile::SetValues(std::string_view key_path, std::span<const RegValue> values,
+                                 std::size_t* refused) const {
   if (!WritableRegName(key_path)) return StoreResult::kKeyUnavailable;
-  if (!WritableRegName(value.name)) return StoreResult::kWriteRefused;
+  std::size_t writable = 0;
+  while (writable < values.size() && WritableRegName(values[writable].name)) ++writable;
+  if (refused != nullptr) *refused = writable;
   const std::string key = FullKeyPath(key_path);
-  return Modify([&](RegDocument& doc) {
-    const bool key_existed = doc.FindKey(key) != nullptr;
-    RegKey& k = doc.CreateKey(key);
-    if (RegValue* existing = k.FindValue(value.name)) {
-      // Rewriting the same value changes nothing; the drags store unchanged values often.
-      if (existing->type == value.type && existing->data == value.data && key_existed) return Change::kNone;
-      existing->type = value.type;
-      existing->data = value.data;
-    } else {
-      k.values.push_back(value);
-    }
-    return Change::kWrite;
-  });
+  StoreResult result = StoreResult::kDone;
+  if (writable > 0) {
+    result = Modify([&](RegDocument& doc) {
+      bool changed = false;
+      for (std::size_t i = 0; i < writable; ++i) changed = SetInDocument(doc, key, values[i]) || changed;
+      return changed ? Change::kWrite : Change::kNone;
+    });
+  }
+  if (result != StoreResult::kDone) {
+    if (refused != nullptr) *refused = 0;
+    return result;
+  }
+  return writable < values.size() ? StoreResult::kWriteRefused : StoreResult::kDone;
 }
 
 StoreResult StoreFile::Delete(std::string_view key_path, std::string_view name, bool* deleted) const {
