@@ -80,14 +80,14 @@ TJpegRowReader::TJpegRowReader(std::span<const std::uint8_t> data) : state_(std:
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = kMaxLibraryMemory;
   try {
-    Start(data);
+    Open(data);
   } catch (...) {
     jpeg_destroy_decompress(&info);  // the destructor of a half-made object does not run
     throw;
   }
 }
 
-void TJpegRowReader::Start(std::span<const std::uint8_t> data) {
+void TJpegRowReader::Open(std::span<const std::uint8_t> data) {
   jpeg_decompress_struct& info = state_->info;
   if (!ReadHeader(info, state_->errors, data)) throw Error(JpegErrorText(state_->errors.code));
   const std::uint64_t width = info.image_width;
@@ -97,13 +97,8 @@ void TJpegRowReader::Start(std::span<const std::uint8_t> data) {
   const bool dense_enough = width * height <= data.size() * per_byte;
   if (!PictureSizeAllowed(width, height) || !dense_enough) throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
 
-  if (!StartDecompress(info, state_->errors)) throw Error(JpegErrorText(state_->errors.code));
-  width_ = static_cast<int>(info.output_width);
-  height_ = static_cast<int>(info.output_height);
-  if (static_cast<std::uint64_t>(width_) != width || static_cast<std::uint64_t>(height_) != height) {
-    throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
-  }
-  samples_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(info.output_components));
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
 }
 
 TJpegRowReader::~TJpegRowReader() { jpeg_destroy_decompress(&state_->info); }
@@ -121,6 +116,13 @@ std::span<const std::uint8_t> TJpegRowReader::ExifBlock() const {
 void TJpegRowReader::ReadRow(TColor32* out) {
   jpeg_decompress_struct& info = state_->info;
   if (rows_read_ >= height_) throw Error(JpegErrorText(JERR_TOO_LITTLE_DATA));
+  if (samples_.empty()) {
+    if (!StartDecompress(info, state_->errors)) throw Error(JpegErrorText(state_->errors.code));
+    if (info.output_width != static_cast<JDIMENSION>(width_) || info.output_height != static_cast<JDIMENSION>(height_)) {
+      throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
+    }
+    samples_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(info.output_components));
+  }
   if (!ReadScanline(info, state_->errors, samples_.data())) {
     throw Error(JpegErrorText(state_->errors.code != 0 ? state_->errors.code : JERR_TOO_LITTLE_DATA));
   }

@@ -16,7 +16,7 @@ namespace plv {
 class TJpegRowReader {
  public:
   // Reads the header and checks the stated size against kMaxPicturePixels and against what the
-  // file's length can hold; the first row is not decoded yet.
+  // file's length can hold. Decoding (and the decoder's memory) starts with the first row.
   explicit TJpegRowReader(std::span<const std::uint8_t> data);
   ~TJpegRowReader();
   TJpegRowReader(const TJpegRowReader&) = delete;
@@ -35,7 +35,7 @@ class TJpegRowReader {
 
  private:
   struct TState;
-  void Start(std::span<const std::uint8_t> data);
+  void Open(std::span<const std::uint8_t> data);
   std::unique_ptr<TState> state_;
   int width_ = 0;
   int height_ = 0;
