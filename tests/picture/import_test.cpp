@@ -65,8 +65,12 @@ std::vector<std::uint8_t> WithExif(const std::vector<std::uint8_t>& jpeg, int or
   const std::vector<std::uint8_t> tiff = ExifBlock(orientation, motorola);
   app1.insert(app1.end(), tiff.begin(), tiff.end());
   const std::size_t length = app1.size() + 2;
-  std::vector<std::uint8_t> out = {jpeg[0], jpeg[1], 0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
-                                   static_cast<std::uint8_t>(length)};
+  std::vector<std::uint8_t> out;
+  out.reserve(jpeg.size() + length + 2);
+  for (const std::uint8_t b : {jpeg[0], jpeg[1], std::uint8_t{0xFF}, std::uint8_t{0xE1},
+                               static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)}) {
+    out.push_back(b);
+  }
   out.insert(out.end(), app1.begin(), app1.end());
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
