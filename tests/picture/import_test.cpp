@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -239,7 +240,7 @@ TEST_F(Import, AFailedImportKeepsThePreviousPicture) {
 
   test::WriteFile(Path("damaged.png"), std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
   EXPECT_EQ(ErrorOf([&] { CopyAndResize(Path("damaged.png"), Path("y01p0001.jpg")); }), "PNG file is not valid or corrupted");
-  test::WriteFile(Path("empty.jpg"), std::vector<std::uint8_t>{});
+  std::fclose(std::fopen(Path("empty.jpg").c_str(), "wb"));
   EXPECT_FALSE(CopyAndResize(Path("empty.jpg"), Path("y01p0001.jpg"))) << "an empty picture is no success";
   EXPECT_FALSE(CopyAndResize(Path("missing.jpg"), Path("y01p0001.jpg")));
   // The new file's place is taken: the disk refuses the replacement.
