@@ -14,14 +14,18 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QSystemTrayIcon;
 
 namespace plv {
 
+class TApplicationWindows;
 class TBitmap;
 class TDropFileTarget;
 class TImage32;
 class TImage32Widget;
 class TPicturePlacement;
+class TPictureFade;
+class TWindowAlpha;
 
 // The main window, frmMain: a borderless window that floats on the desktop without a taskbar
 // entry, shaped like the current frame, showing only its layered view Image321. Until a frame is
@@ -87,8 +91,6 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   // Imports a picture file as the stored picture and shows it; "Can not load image." when the
   // import finds nothing to store.
   void LDApicture(const std::string& FileName);
-  // A running fade-out stops and the fade-in starts (the fades hook in here).
-  void DisableFadingOut();
   void DropPictureTargetDragOver();
   void DropPictureTargetDrop(const std::vector<std::string>& Files);
   // The preview window "PFrm" of the picture as it is now; FreePreviewPicture destroys it.
@@ -117,6 +119,26 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   // The context menu is about to open.
   void PopUpMenu1Popup();
 
+  // ---- fading, transparency, the tray
+
+  // "Close": the picture fades out and the program hides into the notification area.
+  void mniHideToTryClick(QAction* Sender);
+  // Stops a fade-out and fades the picture back in: a click on the picture, the context menu,
+  // a file dragged over or dropped on the view.
+  void DisableFadingOut();
+  void Image321Click(TImage32& Sender);
+  // A level of "Frame" > "Transparency".
+  void mniTransClick(QAction* Sender);
+
+  // A left click on the tray icon.
+  void TrayIcon1Click();
+  // Brings the hidden program back (or the shown one to the front) and fades the picture in.
+  void ShowApplication();
+  // The tray menu's "Hide", "Open Pale Lumen Vista" and "Exit".
+  void mniHideToTry2Click(QAction* Sender);
+  void mniShowClick(QAction* Sender);
+  void mniExit2Click(QAction* Sender);
+
   // ---- parts, for the commands of other subsystems and for tests
 
   QMenu& PopUpMenu1() const { return *popup_menu_; }
@@ -130,6 +152,12 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   std::uint32_t PictureStartAlpha() const { return picture_start_alpha_; }
   // The window's shape as last given to it (window pixels).
   const TRegion& WindowRegion() const { return window_region_; }
+  // The picture's fade with its timers TimFadeIn and TimFadeOut.
+  TPictureFade& Fading() const { return *fading_; }
+  TWindowAlpha& WindowAlpha() const { return *window_alpha_; }
+  TApplicationWindows& ApplicationWindows() const { return *application_windows_; }
+  QSystemTrayIcon& TrayIcon1() const { return *tray_icon1_; }
+  QMenu& PopupMenu2() const { return *popup_menu2_; }
 
   void setVisible(bool visible) override;
 
@@ -153,6 +181,11 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   TImage32Widget* image321_ = nullptr;
   std::unique_ptr<TPicturePlacement> placement_;
   TDropFileTarget* drop_picture_target_ = nullptr;
+  std::unique_ptr<TPictureFade> fading_;
+  std::unique_ptr<TWindowAlpha> window_alpha_;
+  std::unique_ptr<TApplicationWindows> application_windows_;
+  QMenu* popup_menu2_ = nullptr;
+  QSystemTrayIcon* tray_icon1_ = nullptr;
   QMenu* popup_menu_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu
