@@ -158,29 +158,24 @@ struct DragScene {
 // x of the n-th move: back and forth over 40 pixels, a new place every time.
 float MoveX(long n) { return static_cast<float>(280 + (n % 80 < 40 ? n % 40 : 40 - n % 40)); }
 
-void BM_DragMove_whole(benchmark::State& state) {
+// Each move places the picture (and stores the placement when `store`), then repaints.
+void RunMoves(benchmark::State& state, bool store, bool repaint) {
   DragScene scene;
   long n = 0;
   for (auto _ : state) {
-    scene.placement.DrawLayerZero(MoveX(++n), 250);
-    scene.Repaint();
+    if (store) {
+      scene.placement.DrawLayerZero(MoveX(++n), 250);
+    } else {
+      scene.placement.PlaceLayerZero(MoveX(++n), 250);
+    }
+    if (repaint) scene.Repaint();
   }
 }
 
-void BM_DragMove_placement_and_store(benchmark::State& state) {
-  DragScene scene;
-  long n = 0;
-  for (auto _ : state) scene.placement.DrawLayerZero(MoveX(++n), 250);
-}
+void BM_DragMove_whole(benchmark::State& state) { RunMoves(state, true, true); }
 
-void BM_DragMove_repaint(benchmark::State& state) {
-  DragScene scene;
-  long n = 0;
-  for (auto _ : state) {
-    scene.placement.PlaceLayerZero(MoveX(++n), 250);
-    scene.Repaint();
-  }
-}
+void BM_DragMove_placement_and_store(benchmark::State& state) { RunMoves(state, true, false); }
+void BM_DragMove_repaint(benchmark::State& state) { RunMoves(state, false, true); }
 
 void PrintRatios(const Collector& c) {
   const auto time = [&](const char* name) {

@@ -19,7 +19,8 @@ struct Collector : benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const std::string name = r.run_name.function_name;
+      // Without a namespace: "plv::BM_X" is "BM_X".
+      const std::string name = r.run_name.function_name.substr(r.run_name.function_name.rfind(':') + 1);
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         times[name] = r.GetAdjustedRealTime();
         medians.insert(name);
