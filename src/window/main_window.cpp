@@ -19,6 +19,8 @@
 #include "app/settings.h"
 #include "app/web_addresses.h"
 #include "codecs/bitmap.h"
+#include "dialogs/about_window.h"
+#include "dialogs/tips_window.h"
 #include "frames/frame_catalogue.h"
 #include "frames/frame_install.h"
 #include "frames/frame_names.h"
@@ -124,6 +126,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   connect(image321_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { popup_menu_->popup(image321_->mapToGlobal(pos)); });
 
+  // Disabled until the last step of FormCreate.
+  tim_tips_ = new QTimer(this);
+  tim_tips_->setObjectName(QStringLiteral("timTips"));
+  tim_tips_->setInterval(1000);
+  connect(tim_tips_, &QTimer::timeout, this, &TfrmMain::timTipsTimer);
+
   winId();  // the native window exists from here on, as the window class does
   SetWindowClass(*this, "PaleLumenVista", kWindowClassName);
 
@@ -180,6 +188,7 @@ void TfrmMain::FormCreate() {
 
   // 10. the fade-in timer starts, and the tips timer.
   fading_->TimFadeIn.SetEnabled(true);
+  tim_tips_->start();
 }
 
 void TfrmMain::FormShow() {
@@ -191,7 +200,8 @@ void TfrmMain::Closer() {
   fading_->DisableBoth();
   FreePreviewPicture();
   ProcessMessages();
-  // An open about window ends as cancelled here.
+  // An open about window ends as cancelled.
+  CancelAboutWindow();
   ProcessMessages();
   close();
 }
@@ -445,6 +455,14 @@ void TfrmMain::mniSellCorvantixProductsClick(QAction*) { ShellOpen(std::string(A
 
 void TfrmMain::mniTellaFriendSendEmailClick(QAction*) {
   ComposeMail("", "Pale Lumen Vista...", std::string(ProductPageUrl));
+}
+
+void TfrmMain::mniTipsClick(QAction*) { ShowTipsWindow(SettingsKey, "MsgTips", true); }
+void TfrmMain::mniAboutClick(QAction*) { ShowAboutWindow(); }
+
+void TfrmMain::timTipsTimer() {
+  tim_tips_->stop();
+  ShowTipsWindow(SettingsKey, "MsgTips", false);
 }
 
 void TfrmMain::Yes1Click(QAction*) {

@@ -15,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace plv {
 
@@ -115,6 +116,12 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   void mniResetPositionClick(QAction* Sender);
   void mniBrowseClick(QAction* Sender);
   void mniViewClick(QAction* Sender);
+  void mniTipsClick(QAction* Sender);
+  void mniAboutClick(QAction* Sender);
+
+  // The tick of timTips, once a second after start-up: the tips window opens unless the user
+  // asked it not to.
+  void timTipsTimer();
 
   // The context menu is about to open.
   void PopUpMenu1Popup();
@@ -158,6 +165,7 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   TApplicationWindows& ApplicationWindows() const { return *application_windows_; }
   QSystemTrayIcon& TrayIcon1() const { return *tray_icon1_; }
   QMenu& PopupMenu2() const { return *popup_menu2_; }
+  QTimer& timTips() const { return *tim_tips_; }
 
   void setVisible(bool visible) override;
 
@@ -189,6 +197,7 @@ class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   QMenu* popup_menu_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu
+  QTimer* tim_tips_ = nullptr;
   int first_frame_index_ = 0;
   std::string install_name_;
   std::unique_ptr<TBitmap> outline_bitmap_;

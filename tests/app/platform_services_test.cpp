@@ -9,6 +9,7 @@
 
 #include "app/platform_services.h"
 #include "app/program_folders.h"
+#include "platform/launch.h"
 #include "support/temp_home.h"
 
 namespace plv {
@@ -126,13 +127,20 @@ TEST(PlatformServices, ComposeMailBuildsTheMailtoTextUnescaped) {
   EXPECT_EQ(opener.Arguments(), "mailto:support@example.org?subject=Hi & hello?&Body=a b\n");
 }
 
+// Without an opener the launch reports its failure, and ShellOpen lets it go unnoticed: no error,
+// and the pending messages ran once all the same.
 TEST(PlatformServices, ShellOpenWithoutAnOpenerGoesUnnoticed) {
   TempHome home;
   const char* path = std::getenv("PATH");
   const std::string old_path = path != nullptr ? path : "";
   setenv("PATH", (home.Root() + "/empty").c_str(), 1);
-  ShellOpen("https://example.org/");
+  int messages = 0;
+  SetProcessMessagesHandler([&messages] { ++messages; });
+  EXPECT_FALSE(OpenWithDesktop("https://example.org/"));
+  EXPECT_NO_THROW(ShellOpen("https://example.org/"));
+  SetProcessMessagesHandler(nullptr);
   setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(messages, 1);
 }
 
 TEST(ProgramFolders, AppTitleIsTheFileNameCutAtItsFirstDot) {

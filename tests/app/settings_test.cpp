@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/settings.h"
 #include "platform/reg_file.h"
@@ -23,6 +28,12 @@ using test::Exists;
 using test::ReadFile;
 using test::TempHome;
 using test::WriteFile;
+
+// The files this process synced to the disk, in order: recorded by the fsync below.
+std::vector<std::string>& SyncedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
 
 const char kSettingsSection[] = "[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]";
 
@@ -261,16 +272,37 @@ TEST(Settings, ABatchStopsAtARefusedNameAfterStoringTheValuesBeforeIt) {
   EXPECT_EQ(ReadRegString(SettingsKey, "Y"), "");
 }
 
-TEST(Settings, SyncedWritesGiveTheSameFile) {
+// A synced write asks the system to put the new file on the disk (fsync) under its temporary
+// name, before the rename makes it the store; an ordinary write does not wait for the disk.
+TEST(Settings, SyncedWritesReachTheDiskBeforeTheRename) {
   TempHome home;
+  WriteRegString(SettingsKey, "U", "Oak");
+  const std::string new_file = std::filesystem::canonical(home.UserStore()).string() + ".new";
+  SyncedFiles().clear();
+  WriteRegString(SettingsKey, "U", "Walnut");
+  EXPECT_EQ(SyncedFiles(), std::vector<std::string>{});
+
   SetRegSyncWrites(true);
   WriteRegString(SettingsKey, "U", "Heart");
   SetRegSyncWrites(false);
+  EXPECT_EQ(SyncedFiles(), std::vector<std::string>{new_file});
   EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
 }
 
 }  // namespace
 }  // namespace plv
+
+// Stands in for the C library's fsync in this test program: notes the path of the file, then
+// passes the call on.
+extern "C" int fsync(int fd) {
+  static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t length = readlink(link, target, sizeof target);
+  if (length > 0) plv::SyncedFiles().emplace_back(target, static_cast<std::size_t>(length));
+  return next(fd);
+}
 
 namespace plv {
 namespace {

@@ -6,11 +6,14 @@
 
 #include "frames/archive_entries.h"
 #include "frames/package_format.h"
+#include "frames/package_header.h"
 #include "frames/package_writer.h"
 #include "frames/test_files.h"
 #include "frames/unscramble_package.h"
 #include "frames/unzip_to_image.h"
 #include "frames/zip_fixture.h"
+#include "support/package_bytes.h"
+#include "support/reference_tools.h"
 
 namespace plv {
 namespace {
@@ -155,9 +158,7 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
   for (const Tool& tool : tools) {
     ++n;
     SCOPED_TRACE(tool.command);
-    if (!RunIn(dir_.Path(), std::string("command -v ") + tool.program)) {
-      GTEST_SKIP() << tool.program << " is not installed (scripts/deps.sh test installs it)";
-    }
+    if (!test::HaveTool(tool.program)) GTEST_SKIP() << tool.program << " is not installed (scripts/deps.sh test installs it)";
     const std::string zip = dir_.File("t" + std::to_string(n) + ".zip");
     ASSERT_TRUE(RunIn(dir_.Path(), tool.command)) << tool.command;
 
@@ -167,7 +168,7 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
     EXPECT_EQ(EncryptionName((*entries)[0].encryption), tool.method) << tool.command;
 
     const std::string package = dir_.File("t" + std::to_string(n) + ".plv");
-    WritePackageFile(package, test::ReadFile(zip));
+    test::WriteFile(package, test::PackageBytes(test::ReadFile(zip)));
     const std::string temp = UnscrambleToTempArchive(package);
     ASSERT_FALSE(temp.empty());
     ExpectExtracts(temp, "fo.bmp", fo);
@@ -181,6 +182,27 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
     damaged[data + 1000] ^= 0x10;
     ExpectNothing(Archive(damaged), "Fo.bmp", "damaged data");
   }
+}
+
+// A package made once by tests/data/frames/make-uniform-blend.sh from ImageMagick's bitmaps, Info-ZIP's
+// encryption and a header written by hand, without any code of ours: what our reader takes for the
+// signature, the size field, the shift and the archive password must be what producers write.
+TEST_F(UnzipToImageTest, APackageMadeWithoutOurCodeChecksUnscramblesAndExtracts) {
+  const Bytes bytes = test::ReadFile(std::string(std::getenv("PLV_TESTDATA")) + "/frames/Uniform-Blend.plv");
+  ASSERT_EQ(bytes.size(), 1336u);
+  const std::string package = dir_.File("Uniform-Blend.plv");
+  test::WriteFile(package, bytes);
+  EXPECT_EQ(CheckPackageHeader(package, static_cast<std::int32_t>(bytes.size())), 2);
+
+  const std::string archive = UnscrambleToTempArchive(package);
+  ASSERT_FALSE(archive.empty());
+  for (const char* name : {"Fo.bmp", "Sh.bmp", "Sht.bmp", "Gs.bmp", "Gst.bmp", "Fr.bmp", "Frt.bmp"}) {
+    EXPECT_EQ(UnzipToImage(archive, name), 54 + 64 * 48 * 3) << name;  // 24-bit BMPs of 64 x 48
+  }
+  // Sh.bmp is all red 32, green 144, blue 160: its first pixel, stored blue first.
+  ASSERT_EQ(UnzipToImage(archive, "Sh.bmp"), 9270);
+  const auto& sh = EntryStream().Bytes();
+  EXPECT_EQ(Bytes(sh.begin() + 54, sh.begin() + 57), (Bytes{160, 144, 32}));
 }
 
 }  // namespace

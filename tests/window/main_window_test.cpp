@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@
 #include "platform/file_ops.h"
 #include "platform/screen.h"
 #include "raster/image32.h"
+#include "support/fake_opener.h"
 #include "support/frame_packages.h"
 #include "support/temp_home.h"
 #include "window/context_menu.h"
@@ -373,46 +375,8 @@ TEST_F(MainWindow, RunAtStartUp) {
   EXPECT_EQ(ReadRegString(RunKey, "Pale Lumen Vista"), "");
 }
 
-// Replaces xdg-open on PATH by a script that appends its argument to a log.
-class FakeOpener {
- public:
-  explicit FakeOpener(const std::string& root) : log_(root + "/opened.log") {
-    const std::string bin = root + "/bin";
-    MakeFolders(bin);
-    test::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_ + "'\n");
-    chmod((bin + "/xdg-open").c_str(), 0755);
-    old_path_ = std::getenv("PATH");
-    setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
-  }
-  ~FakeOpener() { setenv("PATH", old_path_.c_str(), 1); }
-
-  // Waits for the next address the opener received.
-  std::string Next() {
-    for (int i = 0; i < 500; ++i) {
-      std::string text = test::ReadFile(log_);
-      std::size_t lines = 0;
-      std::size_t start = 0;
-      for (std::size_t p = 0; p < text.size(); ++p) {
-        if (text[p] != '\n') continue;
-        if (lines++ == seen_) {
-          ++seen_;
-          return text.substr(start, p - start);
-        }
-        start = p + 1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(nothing opened)";
-  }
-
- private:
-  std::string log_;
-  std::string old_path_;
-  std::size_t seen_ = 0;
-};
-
 TEST_F(MainWindow, TheWebCommandsOpenTheirAddresses) {
-  FakeOpener opener(home_.Root());
+  test::FakeOpener opener(home_.Root());
   TfrmMain frmMain;
   const std::string product(ProductPageUrl);
   const struct {
@@ -435,6 +399,11 @@ TEST_F(MainWindow, TheWebCommandsOpenTheirAddresses) {
   }
   EXPECT_TRUE(NewsletterPageUrl.ends_with("/product-newsletter-register.php"));
   EXPECT_TRUE(AffiliatePageUrl.ends_with("/affiliate.php"));
+  // The rows read their addresses back from the constants: they tell the commands apart only while
+  // no two pages share an address.
+  const std::set<std::string_view> pages = {ProductPageUrl, FramesPageUrl, ProductsPageUrl, NewsletterPageUrl,
+                                            AffiliatePageUrl};
+  EXPECT_EQ(pages.size(), 5u) << "two pages share an address";
 }
 
 // The context menu as the user sees it, item by item in menu order: parent, name, caption,
