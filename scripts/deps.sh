@@ -16,6 +16,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xcompmgr trayer xdotool xauth
   netpbm libjpeg-turbo-progs zip unzip p7zip-full
+  libtiff-tools
 )
 
 packages=("${build_packages[@]}")

@@ -51,7 +51,18 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence) {
 
 int Close(thandle_t) { return 0; }
 toff_t Size(thandle_t handle) { return static_cast<TSource*>(handle)->data.size(); }
-int Map(thandle_t, void**, toff_t*) { return 0; }
+
+// The whole file is in memory already, so it is handed over as libtiff's tools hand over a mapped
+// file. That is also the read path that takes uncompressed tiles as they are: without a mapping
+// libtiff 4.5 reads each tile into a buffer rounded up to 1 KB and then refuses the tile because
+// the buffer is not the tile's size ("Invalid tile byte count for tile 0. Expected 768, got
+// 1024"). libtiff only reads the mapped bytes.
+int Map(thandle_t handle, void** base, toff_t* size) {
+  auto* s = static_cast<TSource*>(handle);
+  *base = const_cast<std::uint8_t*>(s->data.data());
+  *size = s->data.size();
+  return 1;
+}
 void Unmap(thandle_t, void*, toff_t) {}
 
 // Keeps the first error text as libtiff words it (without the module name, which is only the
@@ -92,8 +103,7 @@ std::unique_ptr<TGraphic> DecodeTiff(std::span<const std::uint8_t> data) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &source);
-  // "m": no memory mapping of the client data.
-  TIFF* tif = TIFFClientOpenExt(kHandleName, "rm", &source, Read, Write, Seek, Close, Size, Map, Unmap, options);
+  TIFF* tif = TIFFClientOpenExt(kHandleName, "r", &source, Read, Write, Seek, Close, Size, Map, Unmap, options);
   TIFFOpenOptionsFree(options);
   if (tif == nullptr) Fail(source);
   struct TCloser {

@@ -26,6 +26,26 @@ TEST(TiffDecoder, DecodesWhatImageMagickWrites) {
   EXPECT_EQ(Difference(LoadPicture(dir.Path("copy.TIFF")), source), "");
 }
 
+// Tiled files as libtiff's own tiffcp writes them. 37 x 29 pixels in 16 x 16 tiles: the right and
+// bottom tiles are partial. 16-bit samples are v * 257 of the 8-bit source and read back as v.
+TEST(TiffDecoder, TiledFilesDecodeLikeStrips) {
+  if (!HaveProgram(kImageMagick) || !HaveProgram("tiffcp")) GTEST_SKIP() << "ImageMagick or tiffcp is missing (scripts/deps.sh test)";
+  TTempDir dir;
+  const TPixels source = Pattern(37, 29);
+  WritePam(dir.Path("source.pam"), source);
+  for (const char* depth : {"8", "16"}) {
+    const std::string strips = dir.Path(std::string("strips-") + depth + ".tif");
+    ASSERT_TRUE(RunCommand(std::string(kImageMagick) + " " + Quote(dir.Path("source.pam")) + " -alpha off -depth " + depth +
+                    " -compress None " + Quote(strips)));
+    for (const char* compression : {"none", "lzw", "zip"}) {
+      SCOPED_TRACE(std::string(compression) + ", " + depth + " bits");
+      const std::string tiled = dir.Path(std::string("tiled-") + compression + "-" + depth + ".tif");
+      ASSERT_TRUE(RunCommand(std::string("tiffcp -c ") + compression + " -t -w 16 -l 16 " + Quote(strips) + " " + Quote(tiled)));
+      EXPECT_EQ(Difference(LoadPicture(tiled), source), "");
+    }
+  }
+}
+
 // Transparency is flattened against black, the colour a drawn picture leaves in a new bitmap.
 TEST(TiffDecoder, AlphaIsFlattenedAgainstBlack) {
   if (!HaveProgram(kImageMagick)) GTEST_SKIP() << "ImageMagick is missing (scripts/deps.sh test)";
