@@ -254,12 +254,12 @@ class TEmfPlayer {
         if (r.Ok()) canvas_.SetPixel(p, c);
         break;
       }
-      case 17: canvas_.SetMapMode(static_cast<int>(r.U32())); break;
-      case 18: canvas_.SetBkMode(static_cast<int>(r.U32())); break;
-      case 19: canvas_.SetPolyFillMode(static_cast<int>(r.U32())); break;
-      case 20: canvas_.SetRop2(static_cast<int>(r.U32())); break;
-      case 21: canvas_.SetStretchMode(static_cast<int>(r.U32())); break;
-      case 22: canvas_.SetTextAlign(r.U32()); break;
+      case 17: { const int v = static_cast<int>(r.U32()); if (r.Ok()) canvas_.SetMapMode(v); break; }
+      case 18: { const int v = static_cast<int>(r.U32()); if (r.Ok()) canvas_.SetBkMode(v); break; }
+      case 19: { const int v = static_cast<int>(r.U32()); if (r.Ok()) canvas_.SetPolyFillMode(v); break; }
+      case 20: { const int v = static_cast<int>(r.U32()); if (r.Ok()) canvas_.SetRop2(v); break; }
+      case 21: { const int v = static_cast<int>(r.U32()); if (r.Ok()) canvas_.SetStretchMode(v); break; }
+      case 22: { const std::uint32_t v = r.U32(); if (r.Ok()) canvas_.SetTextAlign(v); break; }
       case 24: { const std::uint32_t c = r.U32(); if (r.Ok()) canvas_.SetTextColor(ColorFromColorRef(c)); break; }
       case 25: { const std::uint32_t c = r.U32(); if (r.Ok()) canvas_.SetBkColor(ColorFromColorRef(c)); break; }
       case 26: { const TPointD p = ReadPoint(r); if (r.Ok()) canvas_.OffsetClipRegion(p); break; }
@@ -391,7 +391,7 @@ class TEmfPlayer {
         if (r.Ok()) canvas_.PolyDraw(points, types);
         break;
       }
-      case 57: canvas_.SetArcDirection(static_cast<int>(r.U32())); break;
+      case 57: { const int v = static_cast<int>(r.U32()); if (r.Ok()) canvas_.SetArcDirection(v); break; }
       case 58: { const std::uint32_t limit = r.U32(); if (r.Ok()) canvas_.SetMiterLimit(limit); break; }
       case 59: canvas_.BeginPath(); break;
       case 60: canvas_.EndPath(); break;

@@ -157,6 +157,12 @@ class TWmfPlayer {
     return o ? std::get_if<TGdiRegion>(o) : nullptr;
   }
 
+  // An object record too short for its fields still takes its slot, so that the objects after
+  // it keep their numbers, but as a placeholder.
+  void AddObject(const TByteReader& r, TGdiObject object) {
+    canvas_.AddObject(r.Ok() ? std::move(object) : TGdiObject{TGdiPlaceholder{}});
+  }
+
   void Text(TPointD ref, std::uint32_t options, const TRectD* rect, std::span<const std::uint8_t> bytes,
             const std::vector<double>& byte_dx) {
     std::vector<std::size_t> first;
@@ -187,21 +193,21 @@ class TWmfPlayer {
 
   void Record(std::uint16_t function, TByteReader& r) {
     switch (function) {
-      case 0x0201: canvas_.SetBkColor(ColorFromColorRef(r.U32())); break;
-      case 0x0102: canvas_.SetBkMode(r.U16()); break;
-      case 0x0103: canvas_.SetMapMode(r.U16()); break;
-      case 0x0104: canvas_.SetRop2(r.U16()); break;
-      case 0x0106: canvas_.SetPolyFillMode(r.U16()); break;
-      case 0x0107: canvas_.SetStretchMode(r.U16()); break;
-      case 0x0108: canvas_.SetTextCharExtra(r.I16()); break;
-      case 0x0209: canvas_.SetTextColor(ColorFromColorRef(r.U32())); break;
-      case 0x012E: canvas_.SetTextAlign(r.U16()); break;
-      case 0x020B: canvas_.SetWindowOrg(ReadPointReversed(r)); break;
-      case 0x020C: canvas_.SetWindowExt(ReadPointReversed(r)); break;
-      case 0x020D: canvas_.SetViewportOrg(ReadPointReversed(r)); break;
-      case 0x020E: canvas_.SetViewportExt(ReadPointReversed(r)); break;
-      case 0x020F: canvas_.OffsetWindowOrg(ReadPointReversed(r)); break;
-      case 0x0211: canvas_.OffsetViewportOrg(ReadPointReversed(r)); break;
+      case 0x0201: { const std::uint32_t c = r.U32(); if (r.Ok()) canvas_.SetBkColor(ColorFromColorRef(c)); break; }
+      case 0x0102: { const int v = r.U16(); if (r.Ok()) canvas_.SetBkMode(v); break; }
+      case 0x0103: { const int v = r.U16(); if (r.Ok()) canvas_.SetMapMode(v); break; }
+      case 0x0104: { const int v = r.U16(); if (r.Ok()) canvas_.SetRop2(v); break; }
+      case 0x0106: { const int v = r.U16(); if (r.Ok()) canvas_.SetPolyFillMode(v); break; }
+      case 0x0107: { const int v = r.U16(); if (r.Ok()) canvas_.SetStretchMode(v); break; }
+      case 0x0108: { const int v = r.I16(); if (r.Ok()) canvas_.SetTextCharExtra(v); break; }
+      case 0x0209: { const std::uint32_t c = r.U32(); if (r.Ok()) canvas_.SetTextColor(ColorFromColorRef(c)); break; }
+      case 0x012E: { const int v = r.U16(); if (r.Ok()) canvas_.SetTextAlign(v); break; }
+      case 0x020B: { const TPointD p = ReadPointReversed(r); if (r.Ok()) canvas_.SetWindowOrg(p); break; }
+      case 0x020C: { const TPointD p = ReadPointReversed(r); if (r.Ok()) canvas_.SetWindowExt(p); break; }
+      case 0x020D: { const TPointD p = ReadPointReversed(r); if (r.Ok()) canvas_.SetViewportOrg(p); break; }
+      case 0x020E: { const TPointD p = ReadPointReversed(r); if (r.Ok()) canvas_.SetViewportExt(p); break; }
+      case 0x020F: { const TPointD p = ReadPointReversed(r); if (r.Ok()) canvas_.OffsetWindowOrg(p); break; }
+      case 0x0211: { const TPointD p = ReadPointReversed(r); if (r.Ok()) canvas_.OffsetViewportOrg(p); break; }
       case 0x0410: case 0x0412: {  // SCALEWINDOWEXT, SCALEVIEWPORTEXT
         const double yden = r.I16(), ynum = r.I16(), xden = r.I16(), xnum = r.I16();
         if (!r.Ok()) break;
@@ -238,7 +244,7 @@ class TWmfPlayer {
         break;
       }
       case 0x001E: canvas_.SaveDC(); break;
-      case 0x0127: canvas_.RestoreDC(r.I16()); break;
+      case 0x0127: { const int v = r.I16(); if (r.Ok()) canvas_.RestoreDC(v); break; }
       case 0x041F: {
         const TColor32 c = ColorFromColorRef(r.U32());
         const TPointD p = ReadPointReversed(r);
@@ -292,8 +298,8 @@ class TWmfPlayer {
         canvas_.PolyPolygon(all);
         break;
       }
-      case 0x012D: canvas_.SelectObject(r.U16()); break;
-      case 0x01F0: canvas_.DeleteObject(r.U16()); break;
+      case 0x012D: { const std::uint16_t i = r.U16(); if (r.Ok()) canvas_.SelectObject(i); break; }
+      case 0x01F0: { const std::uint16_t i = r.U16(); if (r.Ok()) canvas_.DeleteObject(i); break; }
       case 0x02FA: {  // CREATEPENINDIRECT
         TGdiPen pen;
         pen.Style = r.U16();
@@ -302,7 +308,7 @@ class TWmfPlayer {
         pen.Color = ColorFromColorRef(r.U32());
         pen.Width = std::abs(width);
         pen.Cosmetic = width == 0;
-        canvas_.AddObject(pen);
+        AddObject(r, pen);
         break;
       }
       case 0x02FC: {  // CREATEBRUSHINDIRECT
@@ -311,10 +317,10 @@ class TWmfPlayer {
         brush.Color = ColorFromColorRef(r.U32());
         brush.Hatch = r.U16();
         if (brush.Style == bsPattern || brush.Style == bsDibPattern || brush.Style == bsDibPatternPt) brush.Style = bsSolid;
-        canvas_.AddObject(brush);
+        AddObject(r, brush);
         break;
       }
-      case 0x02FB: canvas_.AddObject(ReadFont(r)); break;
+      case 0x02FB: { TGdiFont font = ReadFont(r); AddObject(r, std::move(font)); break; }
       case 0x0142: {  // DIBCREATEPATTERNBRUSH
         TGdiBrush brush;
         brush.Style = bsDibPatternPt;
@@ -337,7 +343,7 @@ class TWmfPlayer {
       case 0x0228: {  // FILLREGION
         const TGdiRegion* region = RegionAt(r.U16());
         const TGdiBrush* brush = BrushAt(r.U16());
-        if (region && brush) canvas_.FillRegion(*region, brush);
+        if (region && brush && r.Ok()) canvas_.FillRegion(*region, brush);
         break;
       }
       case 0x0429: {  // FRAMEREGION
@@ -347,8 +353,8 @@ class TWmfPlayer {
         if (region && brush && r.Ok()) canvas_.FrameRegion(*region, *brush, w, h);
         break;
       }
-      case 0x012A: { const TGdiRegion* region = RegionAt(r.U16()); if (region) canvas_.InvertRegion(*region); break; }
-      case 0x012B: { const TGdiRegion* region = RegionAt(r.U16()); if (region) canvas_.FillRegion(*region, nullptr); break; }
+      case 0x012A: { const TGdiRegion* region = RegionAt(r.U16()); if (region && r.Ok()) canvas_.InvertRegion(*region); break; }
+      case 0x012B: { const TGdiRegion* region = RegionAt(r.U16()); if (region && r.Ok()) canvas_.FillRegion(*region, nullptr); break; }
       case 0x012C: { const std::uint16_t i = r.U16(); if (r.Ok()) canvas_.SelectClipRegion(RegionAt(i)); break; }
       case 0x0940: {  // DIBBITBLT
         const std::uint32_t rop = r.U32();

@@ -393,6 +393,20 @@ TEST(Wmf, TextSitsAtItsReferencePointByTheAlignment) {
   }
 }
 
+TEST(Wmf, RecordsTooShortForTheirFieldsChangeNothing) {
+  TWmfBuilder w(0, 0, 100, 100, 96);
+  w.Record(0x02FC, {2, int(kBlueRef & 0xFFFF), int(kBlueRef >> 16), 4}).Select(0);  // HS_CROSS, slot 0
+  w.Pen(5, 0, 0).Select(1);                                                        // no pen, slot 1
+  w.Record(0x0201, {0x00FF});      // SetBkColor without its high word: the background stays white
+  w.Record(0x02FA, {}).Select(2);  // CreatePenIndirect without fields: slot 2 holds no pen
+  w.Rectangle(0, 0, 16, 16);
+  const TCoverage c = Render(*DecodeWmf(w.Bytes()));
+  EXPECT_EQ(c.CoveredCount(), 16 * 16);
+  EXPECT_EQ(c.At(0, 0), clWhite32);  // a gap, not a pen's outline
+  EXPECT_EQ(c.At(3, 3), clWhite32);
+  EXPECT_EQ(c.At(7, 3), kBlue);
+}
+
 TEST(Wmf, HostileRecordsAreSkipped) {
   auto w = BlueNoPenWmf();
   w.Record(0x0324, {1000, 0, 0, 10, 10});  // a polygon claiming 1000 points
