@@ -58,8 +58,8 @@ struct TDibOptions {
   // Icons store the colour image and the mask one above the other, with twice the height.
   bool icon_height = false;
   // Pictures with a longer side or more pixels are refused (never more than PictureSizeAllowed).
-  std::int64_t max_side = static_cast<std::int64_t>(kMaxPicturePixels);
-  std::int64_t max_pixels = static_cast<std::int64_t>(kMaxPicturePixels);
+  std::int64_t max_side = kMaxPictureSize;
+  std::int64_t max_pixels = kMaxPictureSize;
 
   // The points in which the readers of picture files and GDI differ.
   // Headers of 16 to 64 bytes other than 40, 52 and 56 are OS/2 2.x headers (fields past their

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "codecs/metafile.h"
+#include "codecs/metafile/metafile.h"
 #include "codecs/metafile_builders.h"
 #include "support/error_text.h"
 
