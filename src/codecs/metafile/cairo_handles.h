@@ -20,6 +20,7 @@ using TCairoPath = std::unique_ptr<cairo_path_t, TCairoDeleter<cairo_path_t, cai
 using TCairoFontFace = std::unique_ptr<cairo_font_face_t, TCairoDeleter<cairo_font_face_t, cairo_font_face_destroy>>;
 using TCairoScaledFont =
     std::unique_ptr<cairo_scaled_font_t, TCairoDeleter<cairo_scaled_font_t, cairo_scaled_font_destroy>>;
+using TCairoGlyphs = std::unique_ptr<cairo_glyph_t, TCairoDeleter<cairo_glyph_t, cairo_glyph_free>>;
 using TCairoFontOptions =
     std::unique_ptr<cairo_font_options_t, TCairoDeleter<cairo_font_options_t, cairo_font_options_destroy>>;
 

@@ -140,32 +140,9 @@ bool TGdiCanvas::PrepareBrush(const TGdiBrush& brush) {
   return true;
 }
 
-bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps) {
-  opaque_gaps = false;
-  if (pen.Kind() == psNull) return false;
-  SetSourceColor(cr_.get(), pen.Color);
-
-  double width = 1;
-  if (!pen.Cosmetic) width = std::clamp(std::round(pen.Width * ScaleX()), 1.0, 65536.0);
-  cairo_set_line_width(cr_.get(), width);
-  if (pen.Cosmetic || width <= 1) {
-    cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr_.get(), 10);
-  } else {
-    switch (pen.Style & kPenEndCapMask) {
-      case 0x100: cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_SQUARE); break;
-      case 0x200: cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_BUTT); break;
-      default: cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_ROUND); break;
-    }
-    switch (pen.Style & kPenJoinMask) {
-      case 0x1000: cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_BEVEL); break;
-      case 0x2000: cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_MITER); break;
-      default: cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_ROUND); break;
-    }
-    cairo_set_miter_limit(cr_.get(), state_.miter_limit);
-  }
-
+// The dash pattern of a pen of width tile pixels along path, in tile pixels; empty for a solid
+// line.
+std::vector<double> TGdiCanvas::PenDashes(const TGdiPen& pen, double width, const TDevPath& path) const {
   // Dashes: thin pens dash in device pixels, wide ones in multiples of their width. A plain pen
   // wider than one logical unit draws solid whatever its style, as GDI's CreatePen does.
   std::vector<double> dashes;
@@ -204,6 +181,36 @@ bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaq
   } else {
     dashes.clear();
   }
+  return dashes;
+}
+
+bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps) {
+  opaque_gaps = false;
+  if (pen.Kind() == psNull) return false;
+  SetSourceColor(cr_.get(), pen.Color);
+
+  double width = 1;
+  if (!pen.Cosmetic) width = std::clamp(std::round(pen.Width * ScaleX()), 1.0, 65536.0);
+  cairo_set_line_width(cr_.get(), width);
+  if (pen.Cosmetic || width <= 1) {
+    cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_.get(), 10);
+  } else {
+    switch (pen.Style & kPenEndCapMask) {
+      case 0x100: cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_SQUARE); break;
+      case 0x200: cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_BUTT); break;
+      default: cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_ROUND); break;
+    }
+    switch (pen.Style & kPenJoinMask) {
+      case 0x1000: cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_BEVEL); break;
+      case 0x2000: cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_MITER); break;
+      default: cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_ROUND); break;
+    }
+    cairo_set_miter_limit(cr_.get(), state_.miter_limit);
+  }
+
+  const std::vector<double> dashes = PenDashes(pen, width, path);
   cairo_set_dash(cr_.get(), dashes.data(), static_cast<int>(dashes.size()), 0);
   opaque_gaps = !dashes.empty() && state_.bk_mode == bkOpaque;
   return true;

@@ -110,17 +110,17 @@ TGdiCanvas::TTextRun TGdiCanvas::ShapeText(const TTextFont& font, std::u32string
     cairo_glyph_t* list = nullptr;
     int count = 0;
     double advance = 0;
-    if (cairo_scaled_font_text_to_glyphs(font.scaled.get(), 0, 0, utf8.data(), static_cast<int>(utf8.size()), &list,
-                                         &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-        count > 0) {
+    const bool found = cairo_scaled_font_text_to_glyphs(font.scaled.get(), 0, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                        &list, &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS;
+    const TCairoGlyphs glyphs(list);
+    if (found && count > 0) {
       cairo_text_extents_t e;
-      cairo_scaled_font_glyph_extents(font.scaled.get(), list, 1, &e);
+      cairo_scaled_font_glyph_extents(font.scaled.get(), glyphs.get(), 1, &e);
       advance = e.x_advance * font.dir.X + e.y_advance * font.dir.Y;
-      run.glyphs.push_back({list[0].index, 0, 0});
+      run.glyphs.push_back({glyphs.get()[0].index, 0, 0});
     } else {
       run.glyphs.push_back({0, 0, 0});
     }
-    cairo_glyph_free(list);
     if (i < dx.size()) advance = std::isfinite(dx[i]) ? std::clamp(dx[i], -1e7, 1e7) * scale_x : 0;
     else advance += state_.char_extra * scale_x;
     run.advances.push_back(advance);

@@ -275,6 +275,7 @@ class TGdiCanvas {
   static void EmitPath(cairo_t* cr, const TDevPath& path, double offset);
   bool PrepareBrush(const TGdiBrush& brush);
   bool PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps);
+  std::vector<double> PenDashes(const TGdiPen& pen, double width, const TDevPath& path) const;
   void RasterOpStroke(const TDevPath& path, double offset, TColor32 color);
   std::vector<std::vector<TPointD>> Flatten(const TDevPath& path) const;  // closed polygons, clamped
   std::vector<std::vector<std::pair<int, int>>> ClipRows(int top, int bottom) const;  // clip intervals per row
