@@ -10,6 +10,7 @@
 #include "codecs/metafile/metafile_graphic.h"
 #include "codecs/metafile/emf_records.h"
 #include "codecs/metafile/metafile_text.h"
+#include "codecs/metafile/record_fields.h"
 #include "platform/error.h"
 
 namespace plv {
@@ -129,40 +130,13 @@ bool SmallPoints(TEmfRecord type) {
   }
 }
 
-// The fields of each kind of record, read in one step. Read returns whether the record held
-// them all; a record that does not is skipped.
+// The fields of each kind of record, read in one step (record_fields.h); a record too short for
+// them is skipped.
 
-struct TValueParams {  // one 32-bit value
-  std::uint32_t value = 0;
-  static bool Read(TByteReader& r, TValueParams& f) {
-    f.value = r.U32();
-    return r.Ok();
-  }
-};
-
-struct TColorParams {  // a COLORREF
-  TColor32 color = 0;
-  static bool Read(TByteReader& r, TColorParams& f) {
-    f.color = ColorFromColorRef(r.U32());
-    return r.Ok();
-  }
-};
-
-struct TPointParams {
-  TPointD point;
-  static bool Read(TByteReader& r, TPointParams& f) {
-    f.point = ReadPoint(r);
-    return r.Ok();
-  }
-};
-
-struct TRectParams {
-  TRectD box;
-  static bool Read(TByteReader& r, TRectParams& f) {
-    f.box = ReadRect(r);
-    return r.Ok();
-  }
-};
+std::uint32_t ReadValue(TByteReader& r) { return r.U32(); }
+using TValueParams = TFieldParams<std::uint32_t, ReadValue>;
+using TPointParams = TFieldParams<TPointD, ReadPoint>;
+using TRectParams = TFieldParams<TRectD, ReadRect>;
 
 struct TSetPixelParams {
   TPointD point;
@@ -526,22 +500,6 @@ struct TGradientParams {
   std::size_t IndicesPerMesh() const { return mode == 2 ? 3 : 2; }
 };
 
-// Reads a record's fields with Read (T::Read unless named); nothing when the record is too short.
-template <class T, bool (*Read)(TByteReader&, T&) = T::Read>
-std::optional<T> Decode(TByteReader& r) {
-  T fields;
-  if (!Read(r, fields)) return std::nullopt;
-  return fields;
-}
-
-// The same for records whose layout depends on their type.
-template <class T, class Arg>
-std::optional<T> Decode(TByteReader& r, Arg arg) {
-  T fields;
-  if (!T::Read(r, fields, arg)) return std::nullopt;
-  return fields;
-}
-
 class TEmfPlayer {
  public:
   TEmfPlayer(const TEmfInfo& info, TGdiCanvas& canvas) : info_(info), canvas_(canvas) {}
@@ -712,19 +670,19 @@ class TEmfPlayer {
     const bool small = SmallPoints(type);
     switch (type) {
       // Attributes and mapping.
-      case R::SetWindowExtEx: if (auto f = Decode<TPointParams>(r)) c.SetWindowExt(f->point); break;
-      case R::SetWindowOrgEx: if (auto f = Decode<TPointParams>(r)) c.SetWindowOrg(f->point); break;
-      case R::SetViewportExtEx: if (auto f = Decode<TPointParams>(r)) c.SetViewportExt(f->point); break;
-      case R::SetViewportOrgEx: if (auto f = Decode<TPointParams>(r)) c.SetViewportOrg(f->point); break;
-      case R::SetBrushOrgEx: if (auto f = Decode<TPointParams>(r)) c.SetBrushOrg(f->point); break;
+      case R::SetWindowExtEx: if (auto f = Decode<TPointParams>(r)) c.SetWindowExt(f->value); break;
+      case R::SetWindowOrgEx: if (auto f = Decode<TPointParams>(r)) c.SetWindowOrg(f->value); break;
+      case R::SetViewportExtEx: if (auto f = Decode<TPointParams>(r)) c.SetViewportExt(f->value); break;
+      case R::SetViewportOrgEx: if (auto f = Decode<TPointParams>(r)) c.SetViewportOrg(f->value); break;
+      case R::SetBrushOrgEx: if (auto f = Decode<TPointParams>(r)) c.SetBrushOrg(f->value); break;
       case R::SetMapMode: if (auto f = Decode<TValueParams>(r)) c.SetMapMode(static_cast<int>(f->value)); break;
       case R::SetBkMode: if (auto f = Decode<TValueParams>(r)) c.SetBkMode(static_cast<int>(f->value)); break;
       case R::SetPolyFillMode: if (auto f = Decode<TValueParams>(r)) c.SetPolyFillMode(static_cast<int>(f->value)); break;
       case R::SetRop2: if (auto f = Decode<TValueParams>(r)) c.SetRop2(static_cast<int>(f->value)); break;
       case R::SetStretchBltMode: if (auto f = Decode<TValueParams>(r)) c.SetStretchMode(static_cast<int>(f->value)); break;
       case R::SetTextAlign: if (auto f = Decode<TValueParams>(r)) c.SetTextAlign(f->value); break;
-      case R::SetTextColor: if (auto f = Decode<TColorParams>(r)) c.SetTextColor(f->color); break;
-      case R::SetBkColor: if (auto f = Decode<TColorParams>(r)) c.SetBkColor(f->color); break;
+      case R::SetTextColor: if (auto f = Decode<TColorParams>(r)) c.SetTextColor(f->value); break;
+      case R::SetBkColor: if (auto f = Decode<TColorParams>(r)) c.SetBkColor(f->value); break;
       case R::SetArcDirection: if (auto f = Decode<TValueParams>(r)) c.SetArcDirection(static_cast<int>(f->value)); break;
       case R::SetMiterLimit: if (auto f = Decode<TValueParams>(r)) c.SetMiterLimit(f->value); break;
       case R::ScaleViewportExtEx:
@@ -741,9 +699,9 @@ class TEmfPlayer {
       case R::RestoreDc: if (auto f = Decode<TValueParams>(r)) c.RestoreDC(static_cast<std::int32_t>(f->value)); break;
 
       // Clipping.
-      case R::OffsetClipRgn: if (auto f = Decode<TPointParams>(r)) c.OffsetClipRegion(f->point); break;
-      case R::ExcludeClipRect: if (auto f = Decode<TRectParams>(r)) c.ExcludeClipRect(f->box); break;
-      case R::IntersectClipRect: if (auto f = Decode<TRectParams>(r)) c.IntersectClipRect(f->box); break;
+      case R::OffsetClipRgn: if (auto f = Decode<TPointParams>(r)) c.OffsetClipRegion(f->value); break;
+      case R::ExcludeClipRect: if (auto f = Decode<TRectParams>(r)) c.ExcludeClipRect(f->value); break;
+      case R::IntersectClipRect: if (auto f = Decode<TRectParams>(r)) c.IntersectClipRect(f->value); break;
       case R::ExtSelectClipRgn: if (auto f = Decode<TSelectClipParams>(r)) c.SelectClipDeviceRects(f->rects, f->mode); break;
       case R::SelectClipPath: if (auto f = Decode<TValueParams>(r)) c.SelectClipPath(static_cast<int>(f->value)); break;
 
@@ -775,11 +733,11 @@ class TEmfPlayer {
         if (auto f = Decode<TPolyDrawParams>(r, small)) c.PolyDraw(f->points, f->types);
         break;
       case R::SetPixelV: if (auto f = Decode<TSetPixelParams>(r)) c.SetPixel(f->point, f->color); break;
-      case R::MoveToEx: if (auto f = Decode<TPointParams>(r)) c.MoveTo(f->point); break;
-      case R::LineTo: if (auto f = Decode<TPointParams>(r)) c.LineTo(f->point); break;
+      case R::MoveToEx: if (auto f = Decode<TPointParams>(r)) c.MoveTo(f->value); break;
+      case R::LineTo: if (auto f = Decode<TPointParams>(r)) c.LineTo(f->value); break;
       case R::AngleArc: if (auto f = Decode<TAngleArcParams>(r)) c.AngleArc(f->centre, f->radius, f->start, f->sweep); break;
-      case R::Ellipse: if (auto f = Decode<TRectParams>(r)) c.Ellipse(f->box); break;
-      case R::Rectangle: if (auto f = Decode<TRectParams>(r)) c.Rectangle(f->box); break;
+      case R::Ellipse: if (auto f = Decode<TRectParams>(r)) c.Ellipse(f->value); break;
+      case R::Rectangle: if (auto f = Decode<TRectParams>(r)) c.Rectangle(f->value); break;
       case R::RoundRect: if (auto f = Decode<TRoundRectParams>(r)) c.RoundRect(f->box, f->width, f->height); break;
       case R::Arc: if (auto f = Decode<TArcParams>(r)) c.Arc(f->box, f->start, f->end); break;
       case R::Chord: if (auto f = Decode<TArcParams>(r)) c.Chord(f->box, f->start, f->end); break;

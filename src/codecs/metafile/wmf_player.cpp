@@ -9,6 +9,7 @@
 #include "codecs/metafile/metafile_dib.h"
 #include "codecs/metafile/metafile_graphic.h"
 #include "codecs/metafile/metafile_text.h"
+#include "codecs/metafile/record_fields.h"
 #include "codecs/metafile/wmf_records.h"
 #include "platform/error.h"
 
@@ -98,48 +99,15 @@ std::vector<TPointD> ReadPoints(TByteReader& r, std::size_t count) {
 
 TDibColors DibColors(std::uint16_t usage) { return usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb; }
 
-// The fields of each kind of record, read in one step. Read returns whether the record held
-// them all; a record that does not is skipped (object records excepted, see AddObject).
+// The fields of each kind of record, read in one step (record_fields.h). A record too short for
+// them is skipped; object records take their slot all the same (AddObject).
 
-struct TWordParams {  // one 16-bit value
-  int value = 0;
-  static bool Read(TByteReader& r, TWordParams& f) {
-    f.value = r.U16();
-    return r.Ok();
-  }
-};
-
-struct TSignedWordParams {
-  int value = 0;
-  static bool Read(TByteReader& r, TSignedWordParams& f) {
-    f.value = r.I16();
-    return r.Ok();
-  }
-};
-
-struct TColorParams {  // a COLORREF
-  TColor32 color = 0;
-  static bool Read(TByteReader& r, TColorParams& f) {
-    f.color = ColorFromColorRef(r.U32());
-    return r.Ok();
-  }
-};
-
-struct TPointParams {
-  TPointD point;
-  static bool Read(TByteReader& r, TPointParams& f) {
-    f.point = ReadPointReversed(r);
-    return r.Ok();
-  }
-};
-
-struct TRectParams {
-  TRectD box;
-  static bool Read(TByteReader& r, TRectParams& f) {
-    f.box = ReadRectReversed(r);
-    return r.Ok();
-  }
-};
+int ReadWord(TByteReader& r) { return r.U16(); }
+int ReadSignedWord(TByteReader& r) { return r.I16(); }
+using TWordParams = TFieldParams<int, ReadWord>;
+using TSignedWordParams = TFieldParams<int, ReadSignedWord>;
+using TPointParams = TFieldParams<TPointD, ReadPointReversed>;
+using TRectParams = TFieldParams<TRectD, ReadRectReversed>;
 
 struct TScaleParams {  // SCALEWINDOWEXT, SCALEVIEWPORTEXT
   double xnum = 0, xden = 0, ynum = 0, yden = 0;
@@ -397,14 +365,6 @@ struct TBlitParams {
   }
 };
 
-// Reads a record's fields with Read (T::Read unless named); nothing when the record is too short.
-template <class T, bool (*Read)(TByteReader&, T&) = T::Read>
-std::optional<T> Decode(TByteReader& r) {
-  T fields;
-  if (!Read(r, fields)) return std::nullopt;
-  return fields;
-}
-
 // A region object: a header and scans of (top, bottom) bands with (left, right) pairs. A region
 // cut short keeps the rectangles read so far.
 TGdiRegion ReadRegion(TByteReader& r) {
@@ -521,8 +481,8 @@ class TWmfPlayer {
     TGdiCanvas& c = canvas_;
     switch (type) {
       // Attributes and mapping.
-      case R::SetBkColor: if (auto f = Decode<TColorParams>(r)) c.SetBkColor(f->color); break;
-      case R::SetTextColor: if (auto f = Decode<TColorParams>(r)) c.SetTextColor(f->color); break;
+      case R::SetBkColor: if (auto f = Decode<TColorParams>(r)) c.SetBkColor(f->value); break;
+      case R::SetTextColor: if (auto f = Decode<TColorParams>(r)) c.SetTextColor(f->value); break;
       case R::SetBkMode: if (auto f = Decode<TWordParams>(r)) c.SetBkMode(f->value); break;
       case R::SetMapMode: if (auto f = Decode<TWordParams>(r)) c.SetMapMode(f->value); break;
       case R::SetRop2: if (auto f = Decode<TWordParams>(r)) c.SetRop2(f->value); break;
@@ -530,12 +490,12 @@ class TWmfPlayer {
       case R::SetStretchBltMode: if (auto f = Decode<TWordParams>(r)) c.SetStretchMode(f->value); break;
       case R::SetTextAlign: if (auto f = Decode<TWordParams>(r)) c.SetTextAlign(f->value); break;
       case R::SetTextCharExtra: if (auto f = Decode<TSignedWordParams>(r)) c.SetTextCharExtra(f->value); break;
-      case R::SetWindowOrg: if (auto f = Decode<TPointParams>(r)) c.SetWindowOrg(f->point); break;
-      case R::SetWindowExt: if (auto f = Decode<TPointParams>(r)) c.SetWindowExt(f->point); break;
-      case R::SetViewportOrg: if (auto f = Decode<TPointParams>(r)) c.SetViewportOrg(f->point); break;
-      case R::SetViewportExt: if (auto f = Decode<TPointParams>(r)) c.SetViewportExt(f->point); break;
-      case R::OffsetWindowOrg: if (auto f = Decode<TPointParams>(r)) c.OffsetWindowOrg(f->point); break;
-      case R::OffsetViewportOrg: if (auto f = Decode<TPointParams>(r)) c.OffsetViewportOrg(f->point); break;
+      case R::SetWindowOrg: if (auto f = Decode<TPointParams>(r)) c.SetWindowOrg(f->value); break;
+      case R::SetWindowExt: if (auto f = Decode<TPointParams>(r)) c.SetWindowExt(f->value); break;
+      case R::SetViewportOrg: if (auto f = Decode<TPointParams>(r)) c.SetViewportOrg(f->value); break;
+      case R::SetViewportExt: if (auto f = Decode<TPointParams>(r)) c.SetViewportExt(f->value); break;
+      case R::OffsetWindowOrg: if (auto f = Decode<TPointParams>(r)) c.OffsetWindowOrg(f->value); break;
+      case R::OffsetViewportOrg: if (auto f = Decode<TPointParams>(r)) c.OffsetViewportOrg(f->value); break;
       case R::ScaleWindowExt:
         if (auto f = Decode<TScaleParams>(r)) c.ScaleWindowExt(f->xnum, f->xden, f->ynum, f->yden);
         break;
@@ -546,19 +506,19 @@ class TWmfPlayer {
       case R::RestoreDc: if (auto f = Decode<TSignedWordParams>(r)) c.RestoreDC(f->value); break;
 
       // Clipping.
-      case R::ExcludeClipRect: if (auto f = Decode<TRectParams>(r)) c.ExcludeClipRect(f->box); break;
-      case R::IntersectClipRect: if (auto f = Decode<TRectParams>(r)) c.IntersectClipRect(f->box); break;
-      case R::OffsetClipRgn: if (auto f = Decode<TPointParams>(r)) c.OffsetClipRegion(f->point); break;
+      case R::ExcludeClipRect: if (auto f = Decode<TRectParams>(r)) c.ExcludeClipRect(f->value); break;
+      case R::IntersectClipRect: if (auto f = Decode<TRectParams>(r)) c.IntersectClipRect(f->value); break;
+      case R::OffsetClipRgn: if (auto f = Decode<TPointParams>(r)) c.OffsetClipRegion(f->value); break;
       case R::SelectClipRegion: if (auto f = Decode<TWordParams>(r)) c.SelectClipRegion(RegionAt(f->value)); break;
 
       // Lines and shapes.
-      case R::MoveTo: if (auto f = Decode<TPointParams>(r)) c.MoveTo(f->point); break;
-      case R::LineTo: if (auto f = Decode<TPointParams>(r)) c.LineTo(f->point); break;
+      case R::MoveTo: if (auto f = Decode<TPointParams>(r)) c.MoveTo(f->value); break;
+      case R::LineTo: if (auto f = Decode<TPointParams>(r)) c.LineTo(f->value); break;
       case R::Arc: if (auto f = Decode<TArcParams>(r)) c.Arc(f->box, f->start, f->end); break;
       case R::Chord: if (auto f = Decode<TArcParams>(r)) c.Chord(f->box, f->start, f->end); break;
       case R::Pie: if (auto f = Decode<TArcParams>(r)) c.Pie(f->box, f->start, f->end); break;
-      case R::Ellipse: if (auto f = Decode<TRectParams>(r)) c.Ellipse(f->box); break;
-      case R::Rectangle: if (auto f = Decode<TRectParams>(r)) c.Rectangle(f->box); break;
+      case R::Ellipse: if (auto f = Decode<TRectParams>(r)) c.Ellipse(f->value); break;
+      case R::Rectangle: if (auto f = Decode<TRectParams>(r)) c.Rectangle(f->value); break;
       case R::RoundRect: if (auto f = Decode<TRoundRectParams>(r)) c.RoundRect(f->box, f->width, f->height); break;
       case R::Polygon: if (auto f = Decode<TPolyParams>(r)) c.Polygon(f->points); break;
       case R::Polyline: if (auto f = Decode<TPolyParams>(r)) c.Polyline(f->points); break;
