@@ -5,7 +5,12 @@
 
 namespace plv {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The main window is a tool window, which Qt does not count: left to itself, Qt would end the
+  // program when the last message box, dialog or tips window closes. The program ends only when
+  // its main window closes (closeEvent).
+  setQuitOnLastWindowClosed(false);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -64,12 +64,13 @@ constexpr TMenuItemSpec kImage[] = {
     {.Name = "mniResetPosition", .Caption = "Reset Position"},
 };
 
-// The window transparency attaches mniTransClick; each Tag is the window alpha of its level.
+// Each Tag is the window alpha of its level (63, not 64, for 75%).
 constexpr TMenuItemSpec kTransparency[] = {
-    {.Name = "mniTrans0", .Caption = "0%", .Checked = true, .Default = true, .Radio = true, .Tag = 255},
-    {.Name = "mniTrans25", .Caption = "25%", .Radio = true, .Tag = 192},
-    {.Name = "mniTrans50", .Caption = "50%", .Radio = true, .Tag = 128},
-    {.Name = "mniTrans75", .Caption = "75%", .Radio = true, .Tag = 63},
+    {.Name = "mniTrans0", .Caption = "0%", .Checked = true, .Default = true, .Radio = true, .Tag = 255,
+     .OnClick = &M::mniTransClick},
+    {.Name = "mniTrans25", .Caption = "25%", .Radio = true, .Tag = 192, .OnClick = &M::mniTransClick},
+    {.Name = "mniTrans50", .Caption = "50%", .Radio = true, .Tag = 128, .OnClick = &M::mniTransClick},
+    {.Name = "mniTrans75", .Caption = "75%", .Radio = true, .Tag = 63, .OnClick = &M::mniTransClick},
 };
 
 // The frame catalogue appends a separator and one item per installed frame at start-up.
@@ -114,7 +115,6 @@ constexpr TMenuItemSpec kMore[] = {
      .OnClick = &M::mniTellaFriendSendEmailClick},
 };
 
-// The fading attaches mniHideToTryClick.
 constexpr TMenuItemSpec kPopUpMenu1[] = {
     {.Name = "mniPicture", .Caption = "Image", .Default = true, .Items = kImage},
     {.Name = "mniFrame", .Caption = "Frame", .Items = kFrame},
@@ -123,7 +123,7 @@ constexpr TMenuItemSpec kPopUpMenu1[] = {
     {.Name = "mniHelp", .Caption = "Help", .Items = kHelp},
     {.Name = "mniMore", .Caption = "More", .Items = kMore},
     {.Name = "N3", .Caption = "-"},
-    {.Name = "mniHideToTry", .Caption = "Close"},
+    {.Name = "mniHideToTry", .Caption = "Close", .OnClick = &M::mniHideToTryClick},
 };
 
 constexpr const char* kTagProperty = "Tag";

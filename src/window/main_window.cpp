@@ -25,9 +25,13 @@
 #include "frames/unzip_to_image.h"
 #include "platform/locale_text.h"
 #include "platform/screen.h"
+#include "window/application_windows.h"
 #include "window/context_menu.h"
+#include "window/fading.h"
 #include "window/image32_widget.h"
 #include "window/message_box.h"
+#include "window/transparency.h"
+#include "window/tray_icon.h"
 #include "window/window_placement.h"
 #include "window/x11_window.h"
 
@@ -91,6 +95,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   view.OnMouseMove = [this](TImage32& sender, TShiftState shift, int x, int y, TCustomLayer* layer) {
     Image321MouseMove(sender, shift, x, y, layer);
   };
+  view.OnClick = [this](TImage32& sender) { Image321Click(sender); };
+  application_windows_ = std::make_unique<TApplicationWindows>();
+  fading_ = std::make_unique<TPictureFade>(view, [this] { application_windows_->Minimize(); });
+  window_alpha_ = std::make_unique<TWindowAlpha>(*this);
 
   popup_menu_ = BuildMenu(PopUpMenu1Items(), *this, this);
   popup_menu_->setObjectName(QStringLiteral("PopUpMenu1"));
@@ -103,6 +111,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 
   winId();  // the native window exists from here on, as the window class does
   SetWindowClass(*this, "PaleLumenVista", kWindowClassName);
+
+  popup_menu2_ = BuildMenu(PopupMenu2Items(), *this, this);
+  popup_menu2_->setObjectName(QStringLiteral("PopupMenu2"));
+  tray_icon1_ = CreateTrayIcon1(*this, *popup_menu2_);
 }
 
 TfrmMain::~TfrmMain() {
@@ -146,8 +158,10 @@ void TfrmMain::FormCreate() {
   CheckRunAtStartUp();
 
   //  9. the transparency menu by OsVersionClass, and the stored transparency level;
-  // 10. the fade-in and tips timers start.
-  // Each step is added here, at its place, together with the code it calls.
+  if (QAction* level = TransparencyLevelToRestore(*popup_menu_, OsVersionClass())) mniTransClick(level);
+
+  // 10. the fade-in timer starts, and the tips timer.
+  fading_->TimFadeIn.SetEnabled(true);
 }
 
 void TfrmMain::FormShow() {
@@ -156,7 +170,8 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::Closer() {
-  // The fade timers stop here (first), and the picture preview window is freed (second).
+  fading_->DisableBoth();
+  // The picture preview window is freed here.
   ProcessMessages();
   // An open about window ends as cancelled here.
   ProcessMessages();
@@ -335,8 +350,36 @@ void TfrmMain::CheckRunAtStartUp() {
   SetItemChecked(MenuItem(runs ? "Yes1" : "No1"));
 }
 
-void TfrmMain::PopUpMenu1Popup() {
-  // A running fade-out is cancelled here (DisableFadingOut).
+void TfrmMain::PopUpMenu1Popup() { DisableFadingOut(); }
+
+// ---- fading, transparency, the tray
+
+void TfrmMain::mniHideToTryClick(QAction*) { fading_->FadeOutAndHide(); }
+void TfrmMain::Image321Click(TImage32&) { DisableFadingOut(); }
+void TfrmMain::mniTransClick(QAction* Sender) { ChooseTransparencyLevel(*Sender, *window_alpha_); }
+
+// Does what the tray menu's "Open Pale Lumen Vista" does.
+void TfrmMain::TrayIcon1Click() { mniShowClick(nullptr); }
+
+// No application window carries a taskbar button here: every show of the window keeps it off
+// the taskbar by itself (FormShow).
+void TfrmMain::ShowApplication() {
+  application_windows_->Restore();
+  application_windows_->BringToFront(*this);
+  fading_->TimFadeIn.SetEnabled(true);
+}
+
+void TfrmMain::mniHideToTry2Click(QAction*) { application_windows_->Minimize(); }
+
+void TfrmMain::mniShowClick(QAction*) {
+  ProcessMessages();
+  ProcessMessages();
+  ShowApplication();
+}
+
+void TfrmMain::mniExit2Click(QAction*) {
+  ProcessMessages();
+  Closer();
 }
 
 QAction* TfrmMain::MenuItem(const std::string& name) const { return FindMenuItem(*popup_menu_, name); }

@@ -12,12 +12,16 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QSystemTrayIcon;
 
 namespace plv {
 
+class TApplicationWindows;
 class TBitmap;
 class TImage32;
 class TImage32Widget;
+class TPictureFade;
+class TWindowAlpha;
 
 // The main window, frmMain: a borderless window that floats on the desktop without a taskbar
 // entry, shaped like the current frame, showing only its layered view Image321. Until a frame is
@@ -90,6 +94,26 @@ class TfrmMain : public QWidget, private TFrameHost {
   // The context menu is about to open.
   void PopUpMenu1Popup();
 
+  // ---- fading, transparency, the tray
+
+  // "Close": the picture fades out and the program hides into the notification area.
+  void mniHideToTryClick(QAction* Sender);
+  // Stops a fade-out and fades the picture back in: a click on the picture, the context menu,
+  // a file dragged over or dropped on the view.
+  void DisableFadingOut();
+  void Image321Click(TImage32& Sender);
+  // A level of "Frame" > "Transparency".
+  void mniTransClick(QAction* Sender);
+
+  // A left click on the tray icon.
+  void TrayIcon1Click();
+  // Brings the hidden program back (or the shown one to the front) and fades the picture in.
+  void ShowApplication();
+  // The tray menu's "Hide", "Open Pale Lumen Vista" and "Exit".
+  void mniHideToTry2Click(QAction* Sender);
+  void mniShowClick(QAction* Sender);
+  void mniExit2Click(QAction* Sender);
+
   // ---- parts, for the commands of other subsystems and for tests
 
   QMenu& PopUpMenu1() const { return *popup_menu_; }
@@ -102,6 +126,12 @@ class TfrmMain : public QWidget, private TFrameHost {
   std::uint32_t PictureStartAlpha() const { return picture_start_alpha_; }
   // The window's shape as last given to it (window pixels).
   const TRegion& WindowRegion() const { return window_region_; }
+  // The picture's fade with its timers TimFadeIn and TimFadeOut.
+  TPictureFade& Fading() const { return *fading_; }
+  TWindowAlpha& WindowAlpha() const { return *window_alpha_; }
+  TApplicationWindows& ApplicationWindows() const { return *application_windows_; }
+  QSystemTrayIcon& TrayIcon1() const { return *tray_icon1_; }
+  QMenu& PopupMenu2() const { return *popup_menu2_; }
 
   void setVisible(bool visible) override;
 
@@ -118,6 +148,11 @@ class TfrmMain : public QWidget, private TFrameHost {
   void ShowAndBringToFront();
 
   TImage32Widget* image321_ = nullptr;
+  std::unique_ptr<TPictureFade> fading_;
+  std::unique_ptr<TWindowAlpha> window_alpha_;
+  std::unique_ptr<TApplicationWindows> application_windows_;
+  QMenu* popup_menu2_ = nullptr;
+  QSystemTrayIcon* tray_icon1_ = nullptr;
   QMenu* popup_menu_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program on a virtual desktop.
-#   PLV_TOOL=plv PLV_PROBE=window_probe PLV_FRAMES_DIR=bundled-frames program_test.sh CASE PROGRAM
+#   PLV_TOOL=plv PLV_PROBE=window_probe PLV_X_WAITER=x_waiter PLV_FRAMES_DIR=bundled-frames \
+#     program_test.sh CASE PROGRAM
 # Each case runs in a home folder of its own and, where the system allows it, in a network
 # namespace of its own: the single-instance socket of the program lives in the abstract socket
 # namespace, so tests running side by side (and a program the developer has open) never meet.
@@ -20,6 +21,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 plv=${PLV_TOOL:?PLV_TOOL names the plv tool}
 probe=${PLV_PROBE:?PLV_PROBE names window_probe}
 bundled=${PLV_FRAMES_DIR:?PLV_FRAMES_DIR names the bundled frames}
+x_waiter=${PLV_X_WAITER:?PLV_X_WAITER names x_waiter}
 # shellcheck source=scripts/desktop.sh
 . "$source_dir/scripts/desktop.sh"
 
@@ -116,6 +118,85 @@ window_of() { local w; for w in $(main_windows); do xprop -id "$w" _NET_WM_PID |
 is_gone() { ! kill -0 "$1" 2>/dev/null; }
 exit_code() { local code=0; wait "$1" || code=$?; echo "$code"; }
 
+has_visible_main_window() { [ -n "$(visible_main_window)" ]; }
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+
+# choose_from_context_menu X Y KEY...: a right click at X,Y opens the context menu, the keys walk it.
+choose_from_context_menu() {
+  local x=$1 y=$2 before key; shift 2
+  before=$(visible_windows)
+  xdotool mousemove "$x" "$y" click 3
+  menu_open() { [ "$(visible_windows)" != "$before" ]; }
+  wait_for 5 menu_open || fail "no menu opened at $x,$y"
+  for key in "$@"; do
+    sleep 0.15
+    xdotool key "$key"
+  done
+}
+
+# Answers the program's message box (caption AppTitle) with Return.
+dismiss_box() {
+  local box
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
+  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
+  xdotool windowactivate "$box" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+}
+
+# store_settings NAME=VALUE...: the store file holds these settings and no others.
+store_settings() {
+  local setting
+  mkdir -p "$(dirname "$store")"
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n' >"$store"
+  for setting in "$@"; do printf '"%s"="%s"\r\n' "${setting%%=*}" "${setting#*=}" >>"$store"; done
+}
+
+# A white picture as the stored picture, shown in the frame's opening from the start.
+store_white_picture() {
+  local images="$XDG_DATA_HOME/Corvantix/Pale Lumen Vista/Images"
+  mkdir -p "$images"
+  convert -size 400x400 xc:white "$images/y01p0001.jpg"
+  store_settings "P=$images/y01p0001.jpg"
+}
+
+# The tray icon: the program's window of 22 x 22 pixels that the tray took in.
+tray_icon() {
+  local w
+  for w in $(xdotool search --onlyvisible --class '^PaleLumenVista$' 2>/dev/null); do
+    [ "$(geometry_of "$w" | cut -d+ -f1)" = 22x22 ] && echo "$w"
+  done
+  return 0
+}
+has_tray_icon() { [ -n "$(tray_icon)" ]; }
+tray_icon_centre() {  # X Y
+  geometry_of "$(tray_icon | head -n1)" | awk -F'[x+]' '{print $3 + int($1 / 2), $4 + int($2 / 2)}'
+}
+# click_tray_icon [CLICK OPTIONS]: a left click on the icon (xdotool click's options).
+click_tray_icon() { local at; at=$(tray_icon_centre); xdotool mousemove ${at% *} ${at#* } click "$@" 1; }
+choose_from_tray_menu() { local at; at=$(tray_icon_centre); choose_from_context_menu ${at% *} ${at#* } "$@"; }
+
+# The luminance (0..255) of an RRGGBB value.
+luminance() { local v=$((16#$1)); echo $(( (((v >> 16) & 255) * 299 + ((v >> 8) & 255) * 587 + (v & 255) * 114) / 1000 )); }
+
+# fading FILE up|down: the trace in FILE (window_probe trace) shows a fade one way only through at
+# least three values between its ends. The scene without the window (the desktop) comes before a
+# fade-in and after a fade-out and is left out. Prints the luminances.
+fading() {
+  local values=() v i
+  while read -r v; do values+=("$(luminance "$v")"); done <"$1"
+  echo "${values[*]}"
+  if [ "$2" = down ]; then values=("${values[@]:0:${#values[@]}-1}"); else values=("${values[@]:1}"); fi
+  [ "${#values[@]}" -ge 5 ] || return 1
+  for ((i = 1; i < ${#values[@]}; i++)); do
+    if [ "$2" = down ]; then
+      [ "${values[i]}" -le "${values[i - 1]}" ] || return 1
+    else
+      [ "${values[i]}" -ge "${values[i - 1]}" ] || return 1
+    fi
+  done
+}
+
 # Without frames: the message, then the bare window at its design place.
 case_main_window() {
   start a PLV_ECHO_MESSAGES=1
@@ -123,11 +204,7 @@ case_main_window() {
   grep -qF 'message box [Palelumenvista]: Frames not found, reinstalling the program may solve this problem.' \
     "$work/a.err" || fail "the box does not say what it should"
   [ -z "$(visible_main_window)" ] || fail "the main window shows before the message is answered"
-  local box
-  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
-  xdotool windowactivate "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  dismiss_box
   wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
   [ ! -e "$frames_folder" ] || fail "the program created the Frames folder"
   local w
@@ -193,16 +270,8 @@ case_frame_menu() {
   start a
   local left=$((1024 - width - 5))
   wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "Dark Walnut is not shown first"
-  local windows_before
-  windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
-  xdotool mousemove $((left + 30)) 35 click 3
-  menu_open() { [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)" != "$windows_before" ]; }
-  wait_for 5 menu_open || fail "no menu opened"
   # Image, Frame, into the Frame menu: Get New Frames, Transparency, Dark Walnut, Golden Heart.
-  for key in Down Down Right Down Down Down Return; do
-    sleep 0.15
-    xdotool key "$key"
-  done
+  choose_from_context_menu $((left + 30)) 35 Down Down Right Down Down Down Return
   wait_for 15 main_window_at "$heart_size+$left+5" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
   [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
   expect_shape heart
@@ -212,17 +281,12 @@ case_frame_menu() {
 # the start-up ends there and no frame is loaded.
 case_bad_position() {
   install_frames Porthole
-  mkdir -p "$(dirname "$store")"
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n"Q"="abc"\r\n' >"$store"
+  store_settings Q=abc
   start a PLV_ECHO_MESSAGES=1
   wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
   grep -qF "message box [Palelumenvista]: 'abc' is not a valid integer value." "$work/a.err" ||
     fail "the box does not say what it should: $(cat "$work/a.err")"
-  local box
-  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
-  xdotool windowactivate "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  dismiss_box
   wait_for 10 main_window_at 144x137+309+211 || fail "the window is not at its design place: $(geometry_of "$(visible_main_window)")"
   [ -z "$(setting U)" ] || fail "a frame was loaded: U is '$(setting U)'"
 }
@@ -239,6 +303,196 @@ case_noisy_outline() {
   local rects
   rects=$(grep -o '^[0-9]*' "$work/shape.txt")
   [ "$rects" -gt 32700 ] || fail "only $rects rectangles: not the case of a large shape"
+}
+
+# A damaged frame chosen from the menu: the error box, and once it is dismissed the program and its
+# window are still there and answer the menu.
+case_error_box_keeps_running() {
+  install_frames Porthole
+  mkdir -p "$work/wrecked"
+  convert -size 200x150 xc:white -fill black -draw 'rectangle 2,2 197,147' "$work/wrecked/Fo.png"
+  # A layer whose header is sound and whose pixels are cut short: packed, but not decodable.
+  convert -size 200x150 xc:gray50 -type TrueColor "BMP3:$work/gs.bmp"
+  head -c 1000 "$work/gs.bmp" >"$work/wrecked/Gs.bmp"
+  "$plv" pack "$work/wrecked" --name Wrecked --allow-missing -o "$frames_folder/Wrecked.plv" >/dev/null 2>&1 ||
+    fail "plv pack failed"
+  render "$bundled/Porthole.plv" porthole
+  local porthole_at="${width}x${height}+$((1024 - width - 5))+5"
+  start a PLV_ECHO_MESSAGES=1
+  local program_pid=$pid
+  wait_for 15 main_window_at "$porthole_at" || fail "Porthole is not shown first"
+  # Frame menu: Get New Frames, Transparency, Porthole, Wrecked.
+  choose_from_context_menu $((1024 - width / 2 - 5)) $((5 + height / 2)) Down Down Right Down Down Down Return
+  wait_for 10 grep -q 'message box' "$work/a.err" || fail "no error box"
+  grep -qF 'message box [Palelumenvista]: Bitmap image is not valid.' "$work/a.err" ||
+    fail "the box does not say what it should: $(cat "$work/a.err")"
+  dismiss_box
+  # The program still answers: Porthole chosen again comes back.
+  wait_for 10 has_visible_main_window || fail "no window after the box"
+  local w
+  w=$(visible_main_window)
+  local left top
+  left=$(geometry_of "$w" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+.*/\1/')
+  choose_from_context_menu $((left + 20)) 20 Down Down Right Down Down Return
+  wait_for 15 main_window_at "$porthole_at" || fail "the menu no longer answers"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+}
+
+# "Close" fades the picture out, then the frame hides; a click on the tray icon brings it back at its
+# place with the picture fading in from transparent.
+case_close_fades_out_and_back() {
+  install_frames Porthole
+  store_white_picture
+  render "$bundled/Porthole.plv" porthole
+  local left=$((1024 - width - 5))
+  local at="${width}x${height}+$left+5" cx=$((left + width / 2)) cy=$((5 + height / 2))
+  start a
+  wait_for 15 main_window_at "$at" || fail "the frame is not shown"
+  wait_for 10 has_tray_icon || fail "no tray icon"
+  # The picture has faded in: the opening is bright.
+  opening_bright() { import -window root "$work/shot.png" && [ "$(luminance "$(pixel $cx $((cy - 20)) | tr -d '#')")" -gt 150 ]; }
+  wait_for 15 opening_bright || fail "no picture in the opening"
+  # Traced above the point clicked: the menu opens below it.
+  "$probe" trace $cx $((cy - 20)) 2000 30000 >"$work/out.trace" &
+  local tracer=$!
+  sleep 0.3
+  # Image, Frame, Options, Help, More, Close.
+  choose_from_context_menu $cx $((cy + 40)) Down Down Down Down Down Down Return
+  wait "$tracer"
+  ! has_visible_main_window || fail "the frame is still shown after the fade-out"
+  fading "$work/out.trace" down >"$work/out.txt" || fail "no fade-out seen: $(cat "$work/out.txt")"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended"
+
+  "$probe" trace $cx $((cy - 20)) 2000 30000 >"$work/in.trace" &
+  tracer=$!
+  sleep 0.3
+  click_tray_icon
+  wait "$tracer"
+  wait_for 10 main_window_at "$at" || fail "the frame did not come back where it was"
+  fading "$work/in.trace" up >"$work/in.txt" || fail "no fade-in seen: $(cat "$work/in.txt")"
+  echo "luminances seen: fade-out $(cat "$work/out.txt"); fade-in $(cat "$work/in.txt")"
+  xprop -id "$(visible_main_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the window would be in the taskbar"
+}
+
+# The tray icon and its menu: "Hide" hides the frame at once; "Open Pale Lumen Vista", a click and a
+# double click on the icon each bring it back where it was; "Exit" ends the program and takes the
+# icon away.
+case_tray_menu() {
+  install_frames Porthole
+  render "$bundled/Porthole.plv" porthole
+  local at="${width}x${height}+$((1024 - width - 5))+5"
+  start a
+  local program_pid=$pid
+  wait_for 15 main_window_at "$at" || fail "the frame is not shown"
+  wait_for 10 has_tray_icon || fail "no tray icon"
+  no_visible_main_window() { ! has_visible_main_window; }
+  local way
+  for way in menu click double-click; do
+    choose_from_tray_menu Down Return
+    wait_for 10 no_visible_main_window || fail "Hide left the frame shown"
+    case $way in
+      menu) choose_from_tray_menu Down Down Return ;;
+      click) click_tray_icon ;;
+      double-click) click_tray_icon --repeat 2 --delay 80 ;;
+    esac
+    wait_for 10 main_window_at "$at" || fail "the frame did not come back by $way"
+  done
+  choose_from_tray_menu Down Down Down Return
+  wait_for 10 is_gone "$program_pid" || fail "Exit did not end the program"
+  [ "$(exit_code "$program_pid")" = 0 ] || fail "exit code is not 0"
+  ! has_tray_icon || fail "the icon stayed in the tray"
+}
+
+# Without a tray, a new start is the way back to a hidden frame: it replaces the hidden instance.
+case_new_start_shows_hidden_frame() {
+  install_frames Porthole
+  render "$bundled/Porthole.plv" porthole
+  local left=$((1024 - width - 5))
+  local at="${width}x${height}+$left+5"
+  start a
+  local first=$pid
+  wait_for 15 main_window_at "$at" || fail "the frame is not shown"
+  choose_from_context_menu $((left + width / 2)) $((5 + height / 2)) Down Down Down Down Down Down Return
+  no_visible_main_window() { ! has_visible_main_window; }
+  wait_for 15 no_visible_main_window || fail "Close did not hide the frame"
+  start b
+  local second=$pid
+  wait_for 15 is_gone "$first" || fail "the hidden instance still runs"
+  wait_for 15 main_window_at "$at" || fail "the new start shows no frame"
+  [ -n "$(window_of "$second")" ] || fail "the frame is not the new instance's"
+}
+
+# The 50% level through a compositor: the window's pixels mixed with the desktop's, 128 to 127;
+# back at 0% the window is opaque again.
+case_transparency() {
+  install_frames Porthole
+  render "$bundled/Porthole.plv" porthole
+  local left=$((1024 - width - 5))
+  local at="${width}x${height}+$left+5" x=$((width / 2)) y=$((height / 2 - 20))
+  start a
+  wait_for 15 main_window_at "$at" || fail "the frame is not shown"
+  local own desktop
+  own=$(convert "$work/porthole.pam" -alpha off -crop "1x1+$x+$y" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#')
+  shows() { import -window root "$work/shot.png" && [ "$(pixel $((left + x)) $((5 + y)))" = "#$1" ]; }
+  wait_for 10 shows "$own" || fail "the opaque window shows $(pixel $((left + x)) $((5 + y))), not #$own"
+  desktop=$(pixel $((left - 20)) $((5 + y)) | tr -d '#')
+  # Image, Frame, into Frame: Get New Frames, Transparency, into it: 0%, 25%, 50%.
+  choose_from_context_menu $((left + x)) $((5 + y + 40)) Down Down Right Down Right Down Down Return
+  mixed() {
+    import -window root "$work/shot.png" || return 1
+    local seen c i
+    seen=$(pixel $((left + x)) $((5 + y)) | tr -d '#')
+    for i in 0 2 4; do
+      c=$(( (16#${own:i:2} * 128 + 16#${desktop:i:2} * 127 + 127) / 255 - 16#${seen:i:2} ))
+      [ "${c#-}" -le 2 ] || return 1
+    done
+  }
+  wait_for 10 mixed || fail "at 50% the screen shows $(pixel $((left + x)) $((5 + y))): window #$own, desktop #$desktop"
+  [ "$(setting Trans)" = mniTrans50 ] || fail "Trans is '$(setting Trans)'"
+  choose_from_context_menu $((left + x)) $((5 + y + 40)) Down Down Right Down Right Return
+  wait_for 10 shows "$own" || fail "at 0% the window shows $(pixel $((left + x)) $((5 + y))), not #$own"
+}
+
+# At rest (shown, nothing fading) the program wakes up no more often than a Qt program that only
+# waits for X events: context switches of all their threads over three seconds.
+case_idle_wakeups() {
+  install_frames Porthole
+  store_white_picture
+  render "$bundled/Porthole.plv" porthole
+  start a
+  local program_pid=$pid
+  wait_for 15 main_window_at "${width}x${height}+$((1024 - width - 5))+5" || fail "the frame is not shown"
+  "$x_waiter" 2>"$work/waiter.err" &
+  local waiter=$!
+  started+=("$waiter")
+  wait_for 10 sh -c "xdotool search --onlyvisible --class '^x_waiter\$' | grep -q ." || fail "the waiter shows no window"
+  # Settled: the fade-in is over (it takes a third of a second).
+  wait_for 10 settled "$program_pid" || fail "the program never settles: $(cat "$work/settle.txt") wake-ups in half a second"
+  local p0 w0 p1 w1
+  p0=$(switches "$program_pid"); w0=$(switches "$waiter")
+  sleep 3
+  p1=$(switches "$program_pid"); w1=$(switches "$waiter")
+  local program_n waiter_n
+  program_n=$(wakeups "$p0" "$p1"); waiter_n=$(wakeups "$w0" "$w1")
+  echo "wake-ups in 3 s: program $program_n, x_waiter $waiter_n"
+  [ "$program_n" -le $((waiter_n + 3)) ] || fail "the program woke $program_n times in 3 s, the waiter $waiter_n"
+}
+# switches PID: "TID COUNT" of each thread's context switches.
+switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v t="${t##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches/ {n += $2} END {print t, n + 0}' "$t/status" 2>/dev/null
+  done
+}
+# wakeups BEFORE AFTER: the switches between two lists (threads gone since count nothing).
+wakeups() { awk 'NR == FNR {before[$1] = $2; next} {n += $2 - before[$1]} END {print n + 0}' <(echo "$1") <(echo "$2"); }
+# settled PID: no more than 3 switches in half a second.
+settled() {
+  local a b
+  a=$(switches "$1"); sleep 0.5; b=$(switches "$1")
+  wakeups "$a" "$b" >"$work/settle.txt"
+  [ "$(cat "$work/settle.txt")" -le 3 ]
 }
 
 case_two_instances() {
@@ -289,20 +543,23 @@ case_killed_instance() {
 case_no_data_folder() {
   mkdir -p "$work/blocked" && echo "a file where a folder belongs" >"$work/blocked/share"
   start a XDG_DATA_HOME="$work/blocked/share" PLV_ECHO_MESSAGES=1
-  local program_pid=$pid box
+  local program_pid=$pid
   wait_for 10 sh -c "xdotool search --onlyvisible --name '^Palelumenvista\$' | grep -q ." || fail "no message box"
   grep -qF 'message box [Palelumenvista]: Cannot establish Roaming Application Data folder!' "$work/a.err" \
     || fail "the box does not say what it should"
   [ "$(window_count)" = 0 ] || fail "a main window exists beside the message"
-  box=$(xdotool search --onlyvisible --name '^Palelumenvista$' | head -n1)
-  xdotool windowactivate "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  dismiss_box
   wait_for 10 is_gone "$program_pid" || fail "the program did not end after the message"
   [ "$(exit_code "$program_pid")" = 1 ] || fail "exit code is not 1"
   [ ! -e "$store" ] || ! grep -q ProgramLocation "$store" || fail "a setting was written"
 }
 
-desktop_start 1024x768
+# Only the cases that need them get a tray or a compositor.
+desktop_options=()
+case $test_case in
+  close_fades_out_and_back | tray_menu) desktop_options+=(--tray) ;;
+  transparency) desktop_options+=(--compositor) ;;
+esac
+desktop_start 1024x768 "${desktop_options[@]}"
 "case_$test_case"
 echo "PASS ($test_case)"

@@ -6,17 +6,24 @@
 //                                           (PPM) differs from the composed window (PAM) inside
 //                                           the mask; prints "N of M pixels differ" and the first
 //                                           few, exit 1 when any differs
+//   window_probe trace X Y STEADY_MS TIMEOUT_MS
+//                                           samples the screen's pixel at X,Y every 5 ms and
+//                                           prints each new value as RRGGBB, until it has kept
+//                                           one value for STEADY_MS after changing at least
+//                                           once, or for TIMEOUT_MS in all
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,11 +150,47 @@ int Compare(const std::string& shot_file, const std::string& window_file, const 
   return differing == 0 ? 0 : 1;
 }
 
+int Trace(int x, int y, int steady_ms, int timeout_ms) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return Fail("no display");
+  const Window root = DefaultRootWindow(display);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last_change = start;
+  bool changed = false;
+  long last = -1;
+  while (true) {
+    XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return Fail("cannot read the screen");
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    const Clock::time_point now = Clock::now();
+    if (pixel != last) {
+      std::printf("%06lX\n", pixel);
+      std::fflush(stdout);
+      changed = last != -1;
+      last = pixel;
+      last_change = now;
+    }
+    const auto since = [now](Clock::time_point t) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
+    };
+    if ((changed && since(last_change) >= steady_ms) || since(start) >= timeout_ms) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "shape" && argc == 4) return DumpShape(argv[2], argv[3]);
   if (command == "compare" && argc == 5) return Compare(argv[2], argv[3], argv[4]);
-  return Fail("usage: window_probe shape WINDOW OUT.pbm | compare SHOT.ppm WINDOW.pam MASK.pbm");
+  if (command == "trace" && argc == 6) {
+    return Trace(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
+  return Fail("usage: window_probe shape WINDOW OUT.pbm | compare SHOT.ppm WINDOW.pam MASK.pbm | "
+              "trace X Y STEADY_MS TIMEOUT_MS");
 }
