@@ -181,6 +181,15 @@ void TGdiCanvas::DrawFromCurrent(const std::function<void(TDevPath&)>& append) {
   StrokeDevPath(path, 0.5);
 }
 
+void TGdiCanvas::ContinueOrStroke(TDevPath& path) {
+  if (!InPath()) {
+    StrokeDevPath(path, 0.5);
+    return;
+  }
+  if (!path_.Empty() && path_.ops.back() != TDevPath::opClose) path.ops.front() = TDevPath::opLine;
+  path_.Append(path);
+}
+
 void TGdiCanvas::LineTo(TPointD p) {
   DrawFromCurrent([&](TDevPath& path) { path.LineTo(ToTile(p)); });
   state_.current = p;
@@ -310,12 +319,7 @@ void TGdiCanvas::ArcTo(const TRectD& box, TPointD start, TPointD end) {
     cairo_matrix_transform_point(&inverse, &last.X, &last.Y);
     state_.current = last;
   }
-  if (InPath()) {
-    if (!path_.Empty() && path_.ops.back() != TDevPath::opClose) path.ops.front() = TDevPath::opLine;
-    path_.Append(path);
-  } else {
-    StrokeDevPath(path, 0.5);
-  }
+  ContinueOrStroke(path);
 }
 
 void TGdiCanvas::Chord(const TRectD& box, TPointD start, TPointD end) {
@@ -345,12 +349,7 @@ void TGdiCanvas::AngleArc(TPointD centre, double radius, double start_degrees, d
   path.MoveTo(ToTile(state_.current));
   EllipticArc(path, unit, a, sweep, false);
   state_.current = {centre.X + radius * std::cos(a + sweep), centre.Y - radius * std::sin(a + sweep)};
-  if (InPath()) {
-    if (!path_.Empty() && path_.ops.back() != TDevPath::opClose) path.ops.front() = TDevPath::opLine;
-    path_.Append(path);
-  } else {
-    StrokeDevPath(path, 0.5);
-  }
+  ContinueOrStroke(path);
 }
 
 void TGdiCanvas::SetPixel(TPointD p, TColor32 color) {

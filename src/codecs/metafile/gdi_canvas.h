@@ -254,7 +254,7 @@ class TGdiCanvas {
     TSharedRegion clip;  // tile pixels; nullptr: no clip region
   };
 
-  // Transforms.
+  // Transforms (canvas_mapping.cpp).
   cairo_matrix_t PageMatrix() const;
   cairo_matrix_t LogicalToTile() const;
   TPointD ToTile(TPointD p) const;
@@ -262,7 +262,7 @@ class TGdiCanvas {
   double ScaleX() const;  // tile pixels per logical unit along x
   double ScaleY() const;
 
-  // Geometry builders (tile pixels).
+  // Geometry builders, in tile pixels (canvas_shapes.cpp).
   enum class TArcKind { Open, Chord, Pie };
   void AppendPolyline(TDevPath& path, std::span<const TPointD> points, bool move_first) const;
   void AppendBeziers(TDevPath& path, std::span<const TPointD> points, bool move_first) const;
@@ -288,6 +288,9 @@ class TGdiCanvas {
   // Lines from the current position: append continues the open figure of the path being recorded
   // (or one started there), or a path of their own that is stroked at once.
   void DrawFromCurrent(const std::function<void(TDevPath&)>& append);
+  // A path that starts with a move to the current position: it continues the open figure of the
+  // path being recorded, or is stroked at once.
+  void ContinueOrStroke(TDevPath& path);
   void DrawShape(const TDevPath& fill, const TDevPath& stroke, double stroke_offset);
   void AddWork(const TDevPath& path, double margin);
   void AddWorkArea(double area) { work_ += static_cast<std::int64_t>(std::min(area, 1e15)); }
