@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
+# Every reference tool is installed now: a test that finds one missing fails instead of skipping.
+export PLV_REQUIRE_TOOLS=1
 
 jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
@@ -14,6 +16,9 @@ step "Release build and tests"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+# Which SIMD tiers the pixel kernels were tested on (the test fails when the processor has one more).
+build/release/tests/raster/raster_tests --gtest_filter='SimdDifferential.TheTestsRunEveryTierOfThisProcessor' |
+  grep 'SIMD tiers'
 
 step "Sanitizer build and tests"
 cmake --preset asan

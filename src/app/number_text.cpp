@@ -24,12 +24,13 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string ReadDecimalSeparator() {
+// A text of the user's numeric locale, or fallback when the locale is unknown or gives none.
+std::string ReadNumericText(nl_item item, const char* fallback) {
   const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (numeric == static_cast<locale_t>(nullptr)) return ".";
-  std::string separator = nl_langinfo_l(RADIXCHAR, numeric);
+  if (numeric == static_cast<locale_t>(nullptr)) return fallback;
+  std::string text = nl_langinfo_l(item, numeric);
   freelocale(numeric);
-  return separator.empty() ? "." : separator;
+  return text.empty() ? fallback : text;
 }
 
 }  // namespace
@@ -131,7 +132,13 @@ double StrToFloat(std::string_view text, std::string_view decimal_separator) {
 double StrToFloat(std::string_view text) { return StrToFloat(text, DecimalSeparator()); }
 
 const std::string& DecimalSeparator() {
-  static const std::string separator = ReadDecimalSeparator();
+  static const std::string separator = ReadNumericText(RADIXCHAR, ".");
+  return separator;
+}
+
+const std::string& ThousandsSeparator() {
+  // The C locale groups nothing; a figure meant to be read is still grouped, the usual way.
+  static const std::string separator = ReadNumericText(THOUSEP, ",");
   return separator;
 }
 

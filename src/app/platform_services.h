@@ -23,8 +23,9 @@ std::string YearRange(int FirstYear, int CurrentYear);
 // without a trailing "/"; empty when unknown.
 std::string RoamingAppDataFolder();
 
-// The first of the user's pictures, documents and desktop folders (user-dirs settings) that the
-// settings name and that exists; empty when none does.
+// The first of the user's pictures, documents and desktop folders that exists, each as the
+// user-dirs settings name it or else by its default ($HOME/Pictures, $HOME/Documents,
+// $HOME/Desktop); empty when none does.
 std::string PicturesFolder();
 
 // Opens a web address or document with the desktop's default program. Pending window messages

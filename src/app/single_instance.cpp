@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace plv {
 
 namespace {
@@ -48,9 +51,15 @@ QString SingleInstance::ServerName() {
 }
 
 void SingleInstance::CloseRunningInstances() {
+  int passes = 0;
   while (AskToClose()) {
+    ++passes;
     QCoreApplication::processEvents();
     QThread::msleep(kPassPauseMs);
+  }
+  // For the end-to-end tests: which way the start went, instead of how long it took.
+  if (std::getenv("PLV_ECHO_SINGLE_INSTANCE") != nullptr) {
+    std::fprintf(stderr, "single instance: %d passes waiting for running instances to close\n", passes);
   }
 }
 

@@ -23,7 +23,8 @@ class SingleInstance : public QObject {
   static QString ServerName();
 
   // Asks the running instance to close, lets pending messages run, waits 700 ms and asks again,
-  // until no instance of this user answers the connection.
+  // until no instance of this user answers the connection. With PLV_ECHO_SINGLE_INSTANCE set, the
+  // number of such passes is written to stderr.
   static void CloseRunningInstances();
 
   // Starts answering close requests, each handled by on_close. False when another instance holds

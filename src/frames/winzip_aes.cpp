@@ -66,12 +66,16 @@ bool XorKeyStream(const EVP_CIPHER* cipher, const std::uint8_t* key, std::span<s
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> DecryptWinZipAes(std::span<const std::uint8_t> raw, int key_bits,
-                                                          const std::string& password) {
+                                                          const std::string& password, TUnzipFailure* failure) {
+  const auto fail = [failure](TUnzipFailure why) {
+    if (failure != nullptr) *failure = why;
+    return std::nullopt;
+  };
   const EVP_CIPHER* cipher = EcbCipher(key_bits);
-  if (cipher == nullptr) return std::nullopt;
+  if (cipher == nullptr) return fail(TUnzipFailure::kUnsupportedMethod);
   const std::size_t key_size = static_cast<std::size_t>(key_bits) / 8;
   const std::size_t salt_size = key_size / 2;
-  if (raw.size() < salt_size + kVerifierSize + kAuthenticationCodeSize) return std::nullopt;
+  if (raw.size() < salt_size + kVerifierSize + kAuthenticationCodeSize) return fail(TUnzipFailure::kDamagedData);
   const auto salt = raw.subspan(0, salt_size);
   const auto verifier = raw.subspan(salt_size, kVerifierSize);
   const auto encrypted = raw.subspan(salt_size + kVerifierSize,
@@ -84,9 +88,11 @@ std::optional<std::vector<std::uint8_t>> DecryptWinZipAes(std::span<const std::u
   if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt.data(),
                              static_cast<int>(salt.size()), kKeyDerivationIterations, static_cast<int>(derived_size),
                              keys.data()) != 1) {
-    return std::nullopt;
+    return fail(TUnzipFailure::kOutOfMemory);
   }
-  if (!std::equal(verifier.begin(), verifier.end(), keys.begin() + 2 * key_size)) return std::nullopt;
+  if (!std::equal(verifier.begin(), verifier.end(), keys.begin() + 2 * key_size)) {
+    return fail(TUnzipFailure::kWrongPassword);
+  }
 
   // The authentication code covers the encrypted data; check it before decrypting.
   std::array<std::uint8_t, EVP_MAX_MD_SIZE> mac{};
@@ -94,11 +100,11 @@ std::optional<std::vector<std::uint8_t>> DecryptWinZipAes(std::span<const std::u
   if (HMAC(EVP_sha1(), keys.data() + key_size, static_cast<int>(key_size), encrypted.data(), encrypted.size(),
            mac.data(), &mac_size) == nullptr ||
       mac_size < kAuthenticationCodeSize || CRYPTO_memcmp(mac.data(), code.data(), kAuthenticationCodeSize) != 0) {
-    return std::nullopt;
+    return fail(TUnzipFailure::kDamagedData);
   }
 
   std::vector<std::uint8_t> plain(encrypted.begin(), encrypted.end());
-  if (!XorKeyStream(cipher, keys.data(), plain)) return std::nullopt;
+  if (!XorKeyStream(cipher, keys.data(), plain)) return fail(TUnzipFailure::kOutOfMemory);
   return plain;
 }
 

@@ -115,6 +115,31 @@ std::size_t CharacterLength(std::string_view text, std::size_t pos) {
   return length;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  char32_t code = 0;
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    if (!Decode(text, pos, &code, &length)) return false;
+  }
+  return true;
+}
+
+std::string ShowableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t code = 0;
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    if (Decode(text, pos, &code, &length)) {
+      out.append(text.substr(pos, length));
+    } else {
+      const auto byte = static_cast<std::uint8_t>(text[pos]);
+      Encode(byte >= 0xA0 ? byte : kReplacement, out);
+    }
+  }
+  return out;
+}
+
 std::string UpperCaseCharacter(std::string_view character) {
   std::string out;
   if (character.empty()) return out;

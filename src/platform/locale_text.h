@@ -14,6 +14,15 @@ namespace plv {
 // The length in bytes of the character that starts at text[pos] (pos < text.size()).
 std::size_t CharacterLength(std::string_view text, std::size_t pos);
 
+// Whether every byte of the text belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
+// The text as it can best be shown: valid UTF-8 as it is, and each byte that starts no valid
+// sequence as the Latin-1 character of its code (the usual encoding of such names on older
+// systems), except the codes 0x80 to 0x9F, which are no characters there and show as U+FFFD.
+// "Caf\xE9" gives "Café". The result is always valid UTF-8.
+std::string ShowableText(std::string_view text);
+
 // One character, as CharacterLength cuts it, in its upper-case form; a character without one
 // comes back unchanged. Nothing is ever lower-cased.
 std::string UpperCaseCharacter(std::string_view character);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/ascii_case.h"
 #include "platform/autostart.h"
 #include "platform/xdg.h"
 
@@ -39,7 +40,7 @@ const char* RegRootName(RegRoot root) {
   return root == RegRoot::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-bool IsRunKey(std::string_view key_path) { return SameName(NormalizeKeyPath(key_path), kRunKeyPath); }
+bool IsRunKey(std::string_view key_path) { return EqualIgnoringAsciiCase(NormalizeKeyPath(key_path), kRunKeyPath); }
 
 StoreResult RegQueryValue(RegRoot root, std::string_view key_path, std::string_view name, std::optional<RegValue>* value) {
   if (IsRunKey(key_path)) {

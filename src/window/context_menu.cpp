@@ -92,16 +92,15 @@ constexpr TMenuItemSpec kOptions[] = {
     {.Name = "mniSelfCloseDelay", .Caption = "Self Close Delay", .Enabled = false, .Items = kSelfCloseDelay},
 };
 
-// The tips window attaches mniTipsClick, the about window mniAboutClick.
 constexpr TMenuItemSpec kHelp[] = {
     {.Name = "mniProgramHelp", .Caption = "Program Help", .OnClick = &M::mniProgramHelpClick},
     {.Name = "mniFAQ", .Caption = "FAQ", .OnClick = &M::mniFAQClick},
-    {.Name = "mniTips", .Caption = "Tips && Tricks..."},
+    {.Name = "mniTips", .Caption = "Tips && Tricks...", .OnClick = &M::mniTipsClick},
     {.Name = "N6", .Caption = "-"},
     {.Name = "mniHomepage", .Caption = "Home Page", .OnClick = &M::mniHomepageClick},
     {.Name = "mniCheckforUpdate", .Caption = "Check for Update", .OnClick = &M::mniCheckforUpdateClick},
     {.Name = "N5", .Caption = "-"},
-    {.Name = "mniAbout", .Caption = "About..."},
+    {.Name = "mniAbout", .Caption = "About...", .OnClick = &M::mniAboutClick},
 };
 
 constexpr TMenuItemSpec kMore[] = {

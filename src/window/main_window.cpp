@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPalette>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -17,12 +18,15 @@
 #include "app/settings.h"
 #include "app/web_addresses.h"
 #include "codecs/bitmap.h"
+#include "dialogs/about_window.h"
+#include "dialogs/tips_window.h"
 #include "frames/frame_catalogue.h"
 #include "frames/frame_install.h"
 #include "frames/frame_names.h"
 #include "frames/rejected_frame_message.h"
 #include "frames/unscramble_package.h"
 #include "frames/unzip_to_image.h"
+#include "platform/ascii_case.h"
 #include "platform/locale_text.h"
 #include "platform/screen.h"
 #include "window/application_windows.h"
@@ -48,17 +52,16 @@ constexpr std::string_view kRunValueName = "Pale Lumen Vista";
 // The frame items and the separator before them carry Tag 1.
 constexpr int kFrameItemTag = 1;
 
+// A frame item's name as its package file gives it, byte for byte: the caption only shows it, and
+// a file name that is not UTF-8 has no exact caption.
+constexpr const char* kFrameNameProperty = "FrameName";
+
+std::string FrameNameOf(const QAction* item) { return item->property(kFrameNameProperty).toByteArray().toStdString(); }
+
 // Qt sends a window's whole shape in one request, which the X server refuses above about 32,700
 // rectangles (without BIG-REQUESTS), leaving the window invisible without a word. Larger shapes
 // go to the X server in parts.
 constexpr std::size_t kLargestQtShape = 30000;
-
-std::string AsciiUpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The Run value's data: the running executable's full path in double quotes.
 std::string RunCommand() { return "\"" + ExecutableFile() + "\""; }
@@ -108,6 +111,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   image321_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(image321_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { popup_menu_->popup(image321_->mapToGlobal(pos)); });
+
+  // Disabled until the last step of FormCreate.
+  tim_tips_ = new QTimer(this);
+  tim_tips_->setObjectName(QStringLiteral("timTips"));
+  tim_tips_->setInterval(1000);
+  connect(tim_tips_, &QTimer::timeout, this, &TfrmMain::timTipsTimer);
 
   winId();  // the native window exists from here on, as the window class does
   SetWindowClass(*this, "PaleLumenVista", kWindowClassName);
@@ -162,6 +171,7 @@ void TfrmMain::FormCreate() {
 
   // 10. the fade-in timer starts, and the tips timer.
   fading_->TimFadeIn.SetEnabled(true);
+  tim_tips_->start();
 }
 
 void TfrmMain::FormShow() {
@@ -173,7 +183,8 @@ void TfrmMain::Closer() {
   fading_->DisableBoth();
   // The picture preview window is freed here.
   ProcessMessages();
-  // An open about window ends as cancelled here.
+  // An open about window ends as cancelled.
+  CancelAboutWindow();
   ProcessMessages();
   close();
 }
@@ -182,7 +193,7 @@ void TfrmMain::Closer() {
 
 int TfrmMain::FillFramesInPopUp() {
   const std::vector<std::string> names = ScanFramesFolder(FramesFolder(), [](const std::string& file_name) {
-    ShowInformation(RejectedFrameMessage(FrameFileToDisplayName(file_name)));
+    ShowInformation(RejectedFrameMessage(ShowableText(FrameFileToDisplayName(file_name))));
   });
   int result = -1;
   if (!names.empty()) {
@@ -199,7 +210,7 @@ int TfrmMain::FillFramesInPopUp() {
 
 void TfrmMain::AddFrameItem(const std::string& Caption) {
   auto* item = new QAction(frame_menu_);
-  const QString caption = QString::fromStdString(Caption);
+  const QString caption = QString::fromStdString(ShowableText(Caption));
   if (Caption == "-") {
     item->setSeparator(true);
   } else {
@@ -207,6 +218,7 @@ void TfrmMain::AddFrameItem(const std::string& Caption) {
     item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
   }
   item->setProperty("Caption", caption);
+  item->setProperty(kFrameNameProperty, QByteArray::fromStdString(Caption));
   SetTag(item, kFrameItemTag);
   item->setCheckable(true);
   frame_items_->addAction(item);
@@ -214,7 +226,7 @@ void TfrmMain::AddFrameItem(const std::string& Caption) {
   connect(item, &QAction::triggered, this, [this, item] { OnFrameSelect(item); });
 }
 
-void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(CaptionOf(Sender)); }
+void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(FrameNameOf(Sender)); }
 
 bool TfrmMain::LoadFrame(std::string FrameName) {
   hide();
@@ -233,14 +245,14 @@ bool TfrmMain::LoadFrame(std::string FrameName) {
   bool matched = false;
   const QList<QAction*> items = frame_menu_->actions();
   for (QAction* item : items) {
-    if (TagOf(item) == kFrameItemTag && AsciiUpperCase(CaptionOf(item)) == AsciiUpperCase(FrameName)) {
+    if (TagOf(item) == kFrameItemTag && EqualIgnoringAsciiCase(FrameNameOf(item), FrameName)) {
       SetItemChecked(item);
       matched = true;
     }
   }
   if (!matched && first_frame_index_ < items.size()) {
     QAction* first = items[first_frame_index_];
-    FrameName = CaptionOf(first);
+    FrameName = FrameNameOf(first);
     SetItemChecked(first);
   }
 
@@ -332,6 +344,14 @@ void TfrmMain::mniSellCorvantixProductsClick(QAction*) { ShellOpen(std::string(A
 
 void TfrmMain::mniTellaFriendSendEmailClick(QAction*) {
   ComposeMail("", "Pale Lumen Vista...", std::string(ProductPageUrl));
+}
+
+void TfrmMain::mniTipsClick(QAction*) { ShowTipsWindow(SettingsKey, "MsgTips", true); }
+void TfrmMain::mniAboutClick(QAction*) { ShowAboutWindow(); }
+
+void TfrmMain::timTipsTimer() {
+  tim_tips_->stop();
+  ShowTipsWindow(SettingsKey, "MsgTips", false);
 }
 
 void TfrmMain::Yes1Click(QAction*) {

@@ -13,6 +13,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace plv {
 
@@ -57,9 +58,9 @@ class TfrmMain : public QWidget, private TFrameHost {
   // Returns the number of frame items added, or -1 when there is none.
   int FillFramesInPopUp();
 
-  // Makes the frame of that name (compared with the Frame menu's captions by upper-cased ASCII
-  // letters; the first frame when none matches) the current one: the window takes its shape and
-  // size, the view its layers. False when the package is missing or cannot be unscrambled; the
+  // Makes the frame of that name (compared with the frame items' names, the display names as their
+  // package files give them byte for byte, ignoring ASCII letter case; the first frame when none
+  // matches) the current one: the window takes its shape and size, the view its layers. False when the package is missing or cannot be unscrambled; the
   // window is shown again on every path, and the temporary archive is always deleted.
   bool LoadFrame(std::string FrameName);
 
@@ -90,6 +91,12 @@ class TfrmMain : public QWidget, private TFrameHost {
   void mniTellaFriendSendEmailClick(QAction* Sender);
   void Yes1Click(QAction* Sender);
   void No1Click(QAction* Sender);
+  void mniTipsClick(QAction* Sender);
+  void mniAboutClick(QAction* Sender);
+
+  // The tick of timTips, once a second after start-up: the tips window opens unless the user
+  // asked it not to.
+  void timTipsTimer();
 
   // The context menu is about to open.
   void PopUpMenu1Popup();
@@ -132,6 +139,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   TApplicationWindows& ApplicationWindows() const { return *application_windows_; }
   QSystemTrayIcon& TrayIcon1() const { return *tray_icon1_; }
   QMenu& PopupMenu2() const { return *popup_menu2_; }
+  QTimer& timTips() const { return *tim_tips_; }
 
   void setVisible(bool visible) override;
 
@@ -156,6 +164,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   QMenu* popup_menu_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu
+  QTimer* tim_tips_ = nullptr;
   int first_frame_index_ = 0;
   std::string install_name_;
   std::unique_ptr<TBitmap> outline_bitmap_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -98,19 +100,28 @@ TEST(CentralErrorHandler, ErrorsOfTimersAndOtherExceptionsAreShownToo) {
   EXPECT_EQ(log.shown[0].text, "'abc' is not a valid integer value (x)");
 }
 
-TEST(CentralErrorHandler, AnErrorInTheStartUpSequenceSkipsTheRemainingSteps) {
+// The program entry runs its start-up steps one after another, each under RunGuarded: an error
+// ends the step it came from and is shown, whatever its type, and the entry goes on to the next.
+TEST(CentralErrorHandler, AGuardedStepThatFailsIsShownAndTheNextStepRuns) {
   App();
   MessageLog log;
-  std::vector<int> done;
-  const bool finished = RunGuarded([&done] {
-    done.push_back(1);
+  std::vector<std::string> done;
+  EXPECT_FALSE(RunGuarded([&done] {
+    done.push_back("store");
     throw Error("'Left' is not a valid integer value");
-    done.push_back(2);
-  });
-  EXPECT_FALSE(finished);
-  EXPECT_EQ(done, std::vector<int>{1});
-  ASSERT_EQ(log.shown.size(), 1u);
+  }));
+  EXPECT_FALSE(RunGuarded([&done] {
+    done.push_back("frame");
+    throw std::bad_alloc();
+  }));
+  EXPECT_TRUE(RunGuarded([&done] { done.push_back("timers"); }));
+  EXPECT_FALSE(RunGuarded([] { throw SilentAbort(); }));
+  EXPECT_EQ(done, (std::vector<std::string>{"store", "frame", "timers"}));
+  ASSERT_EQ(log.shown.size(), 2u);
+  EXPECT_EQ(log.shown[0].kind, MessageKind::kError);
   EXPECT_EQ(log.shown[0].text, "'Left' is not a valid integer value.");
+  EXPECT_EQ(log.shown[1].kind, MessageKind::kError);
+  EXPECT_EQ(log.shown[1].text, "std::bad_alloc.");
 }
 
 TEST(CentralErrorHandler, FullStopRule) {

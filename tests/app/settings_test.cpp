@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/settings.h"
 #include "platform/reg_file.h"
@@ -23,6 +28,12 @@ using test::Exists;
 using test::ReadFile;
 using test::TempHome;
 using test::WriteFile;
+
+// The files this process synced to the disk, in order: recorded by the fsync below.
+std::vector<std::string>& SyncedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
 
 const char kSettingsSection[] = "[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]";
 
@@ -155,6 +166,27 @@ TEST(Settings, ADamagedStoreIsKeptAsideBeforeTheFirstWrite) {
   EXPECT_EQ(ReadFile(home.UserStore() + ".damaged"), damaged);
 }
 
+TEST(Settings, AKeyBeyondTheRegistrysBoundsIsDamageKeptAside) {
+  TempHome home;
+  // One key 40,000 levels deep (270 KB): once enough to stop the program at every start.
+  std::string deep = "[HKEY_CURRENT_USER\\SoftWare";
+  for (int i = 0; i < 40000; ++i) deep += "\\level";
+  const std::string damaged = std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"U\"=\"Heart\"\n" + deep + "]\n\"X\"=\"1\"\n";
+  WriteFile(home.UserStore(), damaged);
+  EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
+  WriteRegString(SettingsKey, "T", "5");
+  EXPECT_EQ(ReadFile(home.UserStore() + ".damaged"), damaged);
+  const std::string rewritten = ReadFile(home.UserStore());
+  EXPECT_FALSE(ParseRegText(rewritten).damaged);
+  EXPECT_EQ(rewritten.find("level"), std::string::npos) << "the unreadable key is not carried over";
+  EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
+  // A key path the store cannot hold is a key that cannot be opened.
+  std::string too_long = "\\SoftWare\\" + std::string(256, 'n');
+  WriteRegString(too_long, "V", "x");
+  EXPECT_EQ(ReadRegString(too_long, "V"), "");
+  EXPECT_EQ(ReadFile(home.UserStore()), rewritten);
+}
+
 TEST(Settings, AStoreKeptAsALinkIsWrittenWhereItPoints) {
   TempHome home;
   const std::string real = home.Root() + "/dotfiles/user.reg";
@@ -218,16 +250,37 @@ TEST(Settings, KillingAWriterAtAnyMomentLeavesAWholeStore) {
   EXPECT_EQ(ReadRegString(SettingsKey, "X"), "done");
 }
 
-TEST(Settings, SyncedWritesGiveTheSameFile) {
+// A synced write asks the system to put the new file on the disk (fsync) under its temporary
+// name, before the rename makes it the store; an ordinary write does not wait for the disk.
+TEST(Settings, SyncedWritesReachTheDiskBeforeTheRename) {
   TempHome home;
+  WriteRegString(SettingsKey, "U", "Oak");
+  const std::string new_file = std::filesystem::canonical(home.UserStore()).string() + ".new";
+  SyncedFiles().clear();
+  WriteRegString(SettingsKey, "U", "Walnut");
+  EXPECT_EQ(SyncedFiles(), std::vector<std::string>{});
+
   SetRegSyncWrites(true);
   WriteRegString(SettingsKey, "U", "Heart");
   SetRegSyncWrites(false);
+  EXPECT_EQ(SyncedFiles(), std::vector<std::string>{new_file});
   EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
 }
 
 }  // namespace
 }  // namespace plv
+
+// Stands in for the C library's fsync in this test program: notes the path of the file, then
+// passes the call on.
+extern "C" int fsync(int fd) {
+  static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t length = readlink(link, target, sizeof target);
+  if (length > 0) plv::SyncedFiles().emplace_back(target, static_cast<std::size_t>(length));
+  return next(fd);
+}
 
 namespace plv {
 namespace {
@@ -277,12 +330,24 @@ TEST(RunKey, AnEntryInOtherLetterCaseIsTheSameValue) {
   EXPECT_FALSE(Exists(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop"));
 }
 
-TEST(RunKey, AHiddenEntryIsAbsent) {
+TEST(RunKey, AHiddenOrDisabledEntryIsAbsent) {
+  // Hidden=true hides an entry everywhere; GNOME's tools switch one off with the second key.
+  for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
+    TempHome home;
+    WriteFile(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop",
+              std::string("[Desktop Entry]\nType=Application\nExec=\"/usr/bin/plv\"\n") + off + "\n");
+    EXPECT_EQ(ReadRegString(RunKey, kRunValue), "") << off;
+    EXPECT_FALSE(DeleteRegValue(RunKey, kRunValue)) << off;
+    // Writing the value makes an entry that runs.
+    WriteRegString(RunKey, kRunValue, "\"/usr/bin/plv\"");
+    EXPECT_EQ(ReadRegString(RunKey, kRunValue), "\"/usr/bin/plv\"") << off;
+    EXPECT_EQ(Entry(home).find(off), std::string::npos) << off;
+  }
+  // Only "false" switches it off.
   TempHome home;
   WriteFile(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop",
-            "[Desktop Entry]\nType=Application\nExec=/usr/bin/plv\nHidden=true\n");
-  EXPECT_EQ(ReadRegString(RunKey, kRunValue), "");
-  EXPECT_FALSE(DeleteRegValue(RunKey, kRunValue));
+            "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/plv\"\nX-GNOME-Autostart-enabled=true\n");
+  EXPECT_EQ(ReadRegString(RunKey, kRunValue), "\"/usr/bin/plv\"");
 }
 
 TEST(RunKey, MachineWideGoesToTheSystemAutostartFolder) {

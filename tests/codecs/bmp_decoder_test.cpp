@@ -44,12 +44,78 @@ TEST(BmpDecoder, GoodSuiteFilesMatchTheReferenceDecoder) {
   }
 }
 
-// Questionable files either decode or fail with the reader's message; nothing else happens.
-TEST(BmpDecoder, QuestionableSuiteFilesDecodeOrFailCleanly) {
-  for (const std::string& name : SuiteFiles("q")) {
+// Questionable files decode or are refused as the table says. Where a second reader exists, the
+// colours are what ImageMagick reads from the file itself or from the suite file that holds the same
+// picture. Odd bit fields (widened by repeating bits here, shifted by ImageMagick; see the DIB
+// tests), 2-bit palettes and cut RLE have no second reader here: they show the suite's 127 x 64.
+TEST(BmpDecoder, QuestionableSuiteFilesDecodeOrAreRefusedAsTheTableSays) {
+  if (!HaveProgram(kImageMagick)) GTEST_SKIP() << "ImageMagick is missing (scripts/deps.sh test)";
+  const std::string refused = "refused";
+  const std::string decodes = "decodes";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"pal1huffmsb.bmp", refused},  // Huffman 1D compression
+      {"pal1p1.bmp", "q/pal1p1.bmp"},
+      {"pal2.bmp", decodes},
+      {"pal2color.bmp", decodes},
+      {"pal4rlecut.bmp", decodes},
+      {"pal4rletrns.bmp", "q/pal4rletrns.bmp"},
+      {"pal8offs.bmp", "q/pal8offs.bmp"},
+      {"pal8os2-hs.bmp", "g/pal8.bmp"},
+      {"pal8os2-sz.bmp", "g/pal8.bmp"},
+      {"pal8os2sp.bmp", "q/pal8os2sp.bmp"},
+      {"pal8os2v2-16.bmp", "g/pal8.bmp"},
+      {"pal8os2v2-40sz.bmp", "g/pal8.bmp"},
+      {"pal8os2v2-sz.bmp", "g/pal8.bmp"},
+      {"pal8os2v2.bmp", "g/pal8.bmp"},
+      {"pal8oversizepal.bmp", "g/pal8.bmp"},
+      {"pal8rlecut.bmp", decodes},
+      {"pal8rletrns.bmp", "q/pal8rletrns.bmp"},
+      {"rgb16-231.bmp", decodes},
+      {"rgb16-3103.bmp", decodes},
+      {"rgb16faketrns.bmp", "q/rgb16faketrns.bmp"},
+      {"rgb24jpeg.bmp", refused},  // an embedded JPEG
+      {"rgb24largepal.bmp", "q/rgb24largepal.bmp"},
+      {"rgb24lprof.bmp", "q/rgb24lprof.bmp"},
+      {"rgb24png.bmp", refused},  // an embedded PNG
+      {"rgb24prof.bmp", "q/rgb24prof.bmp"},
+      {"rgb24prof2.bmp", "q/rgb24prof2.bmp"},
+      {"rgb24rle24.bmp", refused},  // OS/2 24-bit RLE
+      {"rgb32-111110.bmp", decodes},
+      {"rgb32-7187.bmp", decodes},
+      {"rgb32-xbgr.bmp", "q/rgb32-xbgr.bmp"},
+      {"rgb32fakealpha.bmp", "q/rgb32fakealpha.bmp"},
+      {"rgb32h52.bmp", "q/rgb32h52.bmp"},
+      {"rgba16-1924.bmp", decodes},
+      {"rgba16-4444.bmp", decodes},
+      {"rgba16-5551.bmp", "q/rgba16-5551.bmp"},
+      {"rgba32-1.bmp", "q/rgba32-1.bmp"},
+      {"rgba32-1010102.bmp", decodes},
+      {"rgba32-2.bmp", "q/rgba32-2.bmp"},
+      {"rgba32-61754.bmp", decodes},
+      {"rgba32-81284.bmp", decodes},
+      {"rgba32abf.bmp", "q/rgba32-1.bmp"},  // BI_ALPHABITFIELDS
+      {"rgba32h56.bmp", "q/rgba32h56.bmp"},
+      {"rgba64.bmp", refused},  // 64 bits per pixel
+  };
+  ASSERT_EQ(cases.size(), SuiteFiles("q").size());
+  TTempDir dir;
+  for (const auto& [name, outcome] : cases) {
     SCOPED_TRACE(name);
-    const std::string error = ErrorOf([&] { LoadPicture(TestData("bmpsuite/q/" + name)); });
-    EXPECT_TRUE(error == "no error" || error == "Bitmap image is not valid") << error;
+    const std::string file = TestData("bmpsuite/q/" + name);
+    if (outcome == refused) {
+      EXPECT_EQ(ErrorOf([&] { LoadPicture(file); }), "Bitmap image is not valid");
+      continue;
+    }
+    TPixels have;
+    ASSERT_EQ(ErrorOf([&] { have = LoadPicture(file); }), "no error");
+    if (outcome == decodes) {
+      EXPECT_EQ(have.Width, 127);
+      EXPECT_EQ(have.Height, 64);
+      continue;
+    }
+    const std::string reference = TestData("bmpsuite/" + outcome);
+    ASSERT_TRUE(RunCommand(std::string(kImageMagick) + " " + Quote(reference) + " -depth 8 " + Quote(dir.Path("ref.pam"))));
+    EXPECT_EQ(Difference(have, ReadNetpbm(dir.Path("ref.pam")), 0x00FFFFFF), "");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "raster/bitmap32.h"
+#include "support/reference_tools.h"
 
 namespace plv::test {
 
@@ -29,10 +30,7 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-bool HaveProgram(const std::string& program) {
-  if (!program.empty() && program[0] == '/') return access(program.c_str(), X_OK) == 0;
-  return RunCommand("command -v " + Quote(program));
-}
+bool HaveProgram(const std::string& program) { return HaveTool(program); }
 
 bool RunCommand(const std::string& command_line) {
   return std::system(("( " + command_line + " ) >/dev/null 2>&1").c_str()) == 0;

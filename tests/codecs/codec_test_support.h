@@ -39,7 +39,8 @@ class TTempDir {
   std::string path_;
 };
 
-// True when the program exists (an absolute path, or a name found on PATH).
+// True when the program exists (an absolute path, or a name found on PATH). When it does not and
+// PLV_REQUIRE_TOOLS is set, the running test fails too (support/reference_tools.h).
 bool HaveProgram(const std::string& program);
 // Runs a shell command line with its output discarded; true when it exits with 0.
 bool RunCommand(const std::string& command_line);

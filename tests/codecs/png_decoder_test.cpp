@@ -61,22 +61,25 @@ TEST(PngDecoder, CorruptFilesFailWithTheirMessages) {
 }
 
 // Transparency is flattened while decoding: against the file's background colour when it has
-// one, otherwise against black; the result is opaque.
+// one, otherwise against black; the result is opaque. The background chunks as the files hold them.
 TEST(PngDecoder, TransparencyIsFlattenedAgainstTheBackgroundOrBlack) {
   struct Case {
     const char* name;
+    bool has_background;
     TColor32 background;
   } cases[] = {
-      {"basn6a08.png", 0xFF000000},  // alpha channel, no background chunk
-      {"tbbn3p08.png", 0xFF000000},  // transparency chunk, black background chunk
-      {"bgwn6a08.png", 0xFFFFFFFF},  // white background chunk
-      {"bgyn6a16.png", 0xFFFFFF00},  // yellow, 16 bits
+      {"basn6a08.png", false, 0xFF000000},  // alpha channel, no background chunk: black
+      {"tbbn3p08.png", true, 0xFF000000},   // transparency chunk, background palette entry 245: black
+      {"tbyn3p08.png", true, 0xFFFFFF00},   // transparency chunk, palette entry 245: yellow
+      {"bgwn6a08.png", true, 0xFFFFFFFF},   // white (255, 255, 255)
+      {"bgyn6a16.png", true, 0xFFFFFF00},   // yellow, 16 bits (0xFFFF, 0xFFFF, 0)
+      {"bggn4a16.png", true, 0xFFABABAB},   // grey, 16 bits: 0xAB84 / 257 rounds to 0xAB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = TestData(std::string("pngsuite/") + c.name);
     const TPngImage png = DecodePngImage(ReadFile(file));
-    const TColor32 background = png.background.value_or(0xFF000000u);
+    EXPECT_EQ(png.background.has_value(), c.has_background);
     if (png.background) {
       EXPECT_EQ(*png.background, c.background);
     }
@@ -87,7 +90,7 @@ TEST(PngDecoder, TransparencyIsFlattenedAgainstTheBackgroundOrBlack) {
       const std::uint32_t a = AlphaOf(s);
       TColor32 want = 0xFF000000u;
       for (int shift : {16, 8, 0}) {
-        want |= ((((s >> shift) & 0xFF) * a + ((background >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
+        want |= ((((s >> shift) & 0xFF) * a + ((c.background >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
       }
       ASSERT_EQ(have.Pixels[i], want) << "pixel " << i;
     }

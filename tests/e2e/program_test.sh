@@ -55,10 +55,15 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
+# The tips window opens by itself about a second after a first start and would cover what a case
+# looks at: unless a case sets tips_allowed=1, the store starts with the tips window switched off.
+tips_allowed=0
+
 # start NAME [ENV=VALUE...] [-- ARGUMENTS...]: starts the program, its stderr in $work/NAME.err;
 # sets $pid.
 start() {
   local name=$1; shift
+  [ "$tips_allowed" = 1 ] || [ -e "$store" ] || store_settings
   local environment=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
   [ $# -gt 0 ] && shift
@@ -144,11 +149,13 @@ dismiss_box() {
   xdotool key --clearmodifiers Return
 }
 
-# store_settings NAME=VALUE...: the store file holds these settings and no others.
+# store_settings NAME=VALUE...: the store file holds these settings and no others, but for
+# "MsgTips"="T" unless the case lets the tips window open.
 store_settings() {
   local setting
   mkdir -p "$(dirname "$store")"
   printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n' >"$store"
+  [ "$tips_allowed" = 1 ] || printf '"MsgTips"="T"\r\n' >>"$store"
   for setting in "$@"; do printf '"%s"="%s"\r\n' "${setting%%=*}" "${setting#*=}" >>"$store"; done
 }
 
@@ -239,6 +246,28 @@ case_frame_install() {
   ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
 }
 
+# A package made without our code (tests/data/frames/Uniform-Blend.plv): the window takes its
+# outline's shape, the four corners cut, and shows everywhere the one colour its uniform layers
+# compose to by the blend rules, #66375D (derived in make-uniform-blend.sh); plv render agrees.
+case_uniform_blend() {
+  local package="$source_dir/tests/data/frames/Uniform-Blend.plv"
+  # Narrower than the bare window's 144 pixels: a first start keeps Left = 1024 - 144 - 5.
+  local geometry="64x48+875+5"
+  convert -size 64x48 xc:black -fill white -draw 'point 0,0' -draw 'point 63,0' -draw 'point 0,47' \
+    -draw 'point 63,47' "$work/uniform.pbm"
+  convert -size 64x48 'xc:#66375D' -depth 8 "$work/uniform.pam"
+  start a PLV_ECHO_MESSAGES=1 -- "SHP$package"
+  wait_for 15 main_window_at "$geometry" || fail "the window is not at $geometry: $(geometry_of "$(visible_main_window)")"
+  expect_shape uniform
+  wait_for 10 screen_shows uniform "$geometry" || fail "the screen is not #66375D: $(cat "$work/compare.txt")"
+  render "$package" rendered
+  convert "$work/rendered.pam" -alpha off -depth 8 "$work/rendered.ppm"
+  "$probe" compare "$work/rendered.ppm" "$work/uniform.pam" "$work/uniform.pbm" >"$work/compare.txt" ||
+    fail "plv render is not #66375D: $(cat "$work/compare.txt")"
+  cmp -s "$work/rendered.pbm" "$work/uniform.pbm" || fail "plv render's mask is not the outline's"
+  ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
+}
+
 # A left drag moves the window with the pointer and stores its place.
 case_frame_drag() {
   install_frames Dark-Walnut
@@ -275,6 +304,8 @@ case_frame_menu() {
   wait_for 15 main_window_at "$heart_size+$left+5" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
   [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
   expect_shape heart
+  wait_for 10 screen_shows heart "$heart_size+$left+5" ||
+    fail "after the switch the screen differs from plv render: $(cat "$work/compare.txt")"
 }
 
 # A stored position that is not a number: the central error handler shows the conversion error,
@@ -303,6 +334,35 @@ case_noisy_outline() {
   local rects
   rects=$(grep -o '^[0-9]*' "$work/shape.txt")
   [ "$rects" -gt 32700 ] || fail "only $rects rectangles: not the case of a large shape"
+}
+
+# A fresh user installs the program into ~/.local and opens a frame package from the file manager
+# (xdg-open, on a desktop without a desktop environment of its own): the shared MIME database names
+# the package's type, the desktop entry opens it, and the program installs and shows it through its
+# "SHP" command line.
+case_open_package() {
+  local build=${PLV_BUILD_DIR:?PLV_BUILD_DIR names the build}
+  cmake --install "$build" --prefix "$HOME/.local" >"$work/install.err" 2>&1 || fail "cmake --install failed"
+  export PATH="$HOME/.local/bin:$PATH"  # as a login profile does once ~/.local/bin exists
+  unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID BROWSER
+  mkdir -p "$work/Downloads"
+  cp "$bundled/Golden-Heart.plv" "$work/Downloads/Golden-Heart.plv"
+  cp "$bundled/Porthole.plv" "$work/Downloads/frame-download"  # saved without its extension
+  local type=application/x-pale-lumen-vista-frame
+  [ "$(xdg-mime query filetype "$work/Downloads/Golden-Heart.plv")" = $type ] || fail "the .plv file's type is not $type"
+  [ "$(xdg-mime query filetype "$work/Downloads/frame-download")" = $type ] || fail "the package signature does not name $type"
+  [ "$(xdg-mime query default $type)" = pale-lumen-vista.desktop ] || fail "no default program for $type"
+
+  render "$bundled/Golden-Heart.plv" heart
+  store_settings  # the tips window switched off, as in every case that does not look at it
+  xdg-open "$work/Downloads/Golden-Heart.plv" 2>"$work/xdg-open.err" &
+  started+=("$!")
+  local geometry="${width}x${height}+$((1024 - width - 5))+5"
+  wait_for 20 main_window_at "$geometry" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
+  started+=("$(xprop -id "$(visible_main_window)" _NET_WM_PID | grep -o '[0-9]*$')")
+  [ -f "$frames_folder/Golden-Heart.plv" ] || fail "the package was not installed"
+  [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
+  [ -f "$frames_folder/White-Mat.plv" ] || fail "the launcher did not install the bundled frames at the first start"
 }
 
 # A damaged frame chosen from the menu: the error box, and once it is dismissed the program and its
@@ -532,11 +592,12 @@ case_killed_instance() {
   wait_for 10 has_main_window || fail "no window"
   kill -9 "$first"
   wait "$first" 2>/dev/null || true
-  local t0=$SECONDS
-  start b
+  start b PLV_ECHO_SINGLE_INSTANCE=1
   local second=$pid
   wait_for 5 sh -c "[ -n \"\$(xdotool search --class '^Pale Lumen Vista\$')\" ]" || fail "a killed instance blocks the start"
-  [ $((SECONDS - t0)) -le 4 ] || fail "the start took $((SECONDS - t0)) s"
+  # The new instance found nothing to ask, so it never paused for the killed one.
+  grep -qx 'single instance: 0 passes waiting for running instances to close' "$work/b.err" ||
+    fail "the start waited for the killed instance: $(cat "$work/b.err")"
   kill -0 "$second" || fail "the new instance is not running"
 }
 
@@ -552,6 +613,88 @@ case_no_data_folder() {
   wait_for 10 is_gone "$program_pid" || fail "the program did not end after the message"
   [ "$(exit_code "$program_pid")" = 1 ] || fail "exit code is not 1"
   [ ! -e "$store" ] || ! grep -q ProgramLocation "$store" || fail "a setting was written"
+}
+
+# ---- the tips and about windows
+
+# The visible window of that client size whose title is the program's name.
+dialog_of_width() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Pale Lumen Vista$' 2>/dev/null); do
+    [ "$(geometry_of "$id" | cut -dx -f1)" = "$1" ] && echo "$id"
+  done
+  return 0
+}
+tips_window() { dialog_of_width 493; }
+about_window() { dialog_of_width 492; }
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
+# On a first start the tips window opens about a second after the frame shows; cleared, its box
+# keeps it away at the next start.
+case_tips_window() {
+  tips_allowed=1
+  install_frames Porthole
+  start a
+  local main_seen="" tips_seen="" deadline=$((SECONDS + 30))
+  while [ -z "$tips_seen" ] && [ $SECONDS -lt $deadline ]; do
+    [ -z "$main_seen" ] && [ -n "$(visible_main_window)" ] && main_seen=$(now_ms)
+    [ -n "$(tips_window)" ] && tips_seen=$(now_ms)
+    sleep 0.05
+  done
+  [ -n "$main_seen" ] || fail "the frame never showed"
+  [ -n "$tips_seen" ] || fail "no tips window within 30 s of the start"
+  local delay=$((tips_seen - main_seen))
+  [ "$delay" -ge 600 ] || fail "the tips window opened ${delay} ms after the frame, not about a second"
+  echo "the tips window opened ${delay} ms after the frame"
+  [ -z "$(setting MsgTips)" ] || fail "MsgTips is '$(setting MsgTips)' before the window closed"
+
+  # Clear "Show this window." and close with Esc.
+  local w left top
+  w=$(tips_window)
+  left=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $NF}')
+  top=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $NF}')
+  xdotool windowactivate --sync "$w" 2>/dev/null || true
+  sleep 0.15
+  xdotool mousemove $((left + 10)) $((top + 356 + 12)) click 1
+  sleep 0.15
+  xdotool key Escape
+  stored() { [ "$(setting MsgTips)" = T ]; }
+  wait_for 10 stored || fail "clearing the box and closing did not store MsgTips=T"
+  no_tips_window() { [ -z "$(tips_window)" ]; }
+  wait_for 10 no_tips_window || fail "the tips window did not close"
+
+  # The next start: the frame, and after three times the first delay still no tips window.
+  start b
+  wait_for 15 sh -c "xdotool search --onlyvisible --class '^Pale Lumen Vista\$' | grep -q ." || fail "the second start shows no frame"
+  local quiet=$((delay * 3 / 1000 + 2)) end
+  end=$((SECONDS + quiet))
+  while [ $SECONDS -lt "$end" ]; do
+    no_tips_window || fail "the tips window opened although its box was cleared"
+    sleep 0.2
+  done
+}
+
+# The about window opens from the menu and closes as soon as another application's window becomes
+# the active one.
+case_about_window() {
+  install_frames Porthole
+  render "$bundled/Porthole.plv" porthole
+  start a
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  # Image, Frame, Options, Help; into Help, up to its last item, About...
+  choose_from_context_menu $((left + width / 2)) $((5 + height / 2)) Down Down Down Down Right Up Return
+  about_shown() { [ -n "$(about_window)" ]; }
+  wait_for 15 about_shown || fail "no about window"
+  local about
+  about=$(about_window)
+  xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the about window does not stay on top"
+  xmessage -name plvother "another application" 2>/dev/null &
+  started+=($!)
+  wait_for 10 xdotool search --onlyvisible --classname '^plvother$' || fail "the other application shows no window"
+  xdotool windowactivate --sync "$(xdotool search --onlyvisible --classname '^plvother$' | head -n1)" 2>/dev/null || true
+  about_closed() { ! xwininfo -id "$about" 2>/dev/null | grep -q IsViewable; }
+  wait_for 10 about_closed || fail "the about window stays open while another application is active"
 }
 
 # Only the cases that need them get a tray or a compositor.

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "frames/package_format.h"
 #include "frames/package_header.h"
 #include "frames/test_files.h"
 #include "platform/error.h"
+#include "support/package_bytes.h"
 
 namespace plv {
 namespace {
@@ -14,11 +14,8 @@ using test::Bytes;
 
 // A header with the signature, the given size field and usable flag, followed by payload bytes.
 Bytes MakePackage(std::size_t payload, std::uint8_t usable, int size_field_delta = 0) {
-  Bytes bytes(kPackageHeaderSize + payload, 0x5A);
-  for (std::size_t i = 0; i < kPackageSignature.size(); ++i) bytes[i] = static_cast<std::uint8_t>(kPackageSignature[i]);
-  const auto size = static_cast<std::uint32_t>(bytes.size() + size_field_delta);
-  for (int b = 0; b < 4; ++b) bytes[kPackageSizeFieldOffset + b] = static_cast<std::uint8_t>(size >> (8 * b));
-  bytes[kPackageUsableFlagOffset] = usable;
+  Bytes bytes = test::PackageHeader(static_cast<std::uint32_t>(test::kHeaderBytes + payload + size_field_delta), usable);
+  bytes.resize(test::kHeaderBytes + payload, 0x5A);
   return bytes;
 }
 
@@ -29,8 +26,7 @@ TEST(CheckPackageHeader, TableOfFiles) {
   wrong_character[44] = ']';
   Bytes short_with_signature = MakePackage(0, 1);
   short_with_signature.resize(50);
-  short_with_signature[kPackageSizeFieldOffset] = 50;
-  short_with_signature[kPackageSizeFieldOffset + 1] = 0;
+  short_with_signature[45] = 50;
 
   struct Case {
     const char* name;
@@ -63,7 +59,7 @@ TEST(CheckPackageHeader, NegativeFileSizeIsNoPackage) {
   test::TempDir dir;
   // The size field 0xFFFFFFFF matches the listed size -1 bit for bit, but a negative size never passes.
   Bytes bytes = MakePackage(10, 1);
-  for (int b = 0; b < 4; ++b) bytes[kPackageSizeFieldOffset + b] = 0xFF;
+  for (int b = 45; b < 49; ++b) bytes[b] = 0xFF;
   test::WriteFile(dir.File("p.plv"), bytes);
   EXPECT_EQ(CheckPackageHeader(dir.File("p.plv"), -1), 0);
 }

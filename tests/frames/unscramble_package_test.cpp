@@ -5,11 +5,11 @@
 #include <regex>
 #include <string>
 
-#include "frames/package_format.h"
 #include "frames/package_writer.h"
 #include "frames/test_files.h"
 #include "frames/unscramble_package.h"
 #include "platform/error.h"
+#include "support/package_bytes.h"
 
 namespace plv {
 namespace {
@@ -24,9 +24,10 @@ TEST(UnscramblePackage, ShiftsEveryArchiveByteDownBy77) {
   archive[1] = 0x00;  // scrambled 0x4D
   WritePackageFile(dir.File("p.plv"), archive);
   const Bytes package = test::ReadFile(dir.File("p.plv"));
-  ASSERT_EQ(package.size(), kPackageHeaderSize + archive.size());
-  EXPECT_EQ(package[kPackageHeaderSize], 0x00);
-  EXPECT_EQ(package[kPackageHeaderSize + 1], 0x4D);
+  ASSERT_EQ(package.size(), 54 + archive.size());
+  EXPECT_EQ(Bytes(package.begin(), package.begin() + 54), test::PackageHeader(static_cast<std::uint32_t>(54 + archive.size()), 1));
+  EXPECT_EQ(package[54], 0x00);
+  EXPECT_EQ(package[55], 0x4D);
 
   ASSERT_TRUE(UnscramblePackage(dir.File("p.plv"), dir.File("a.zip")));
   EXPECT_EQ(test::ReadFile(dir.File("a.zip")), archive);
@@ -34,8 +35,7 @@ TEST(UnscramblePackage, ShiftsEveryArchiveByteDownBy77) {
 
 TEST(UnscramblePackage, PayloadBytes4DAnd00BecomeB3And00) {
   test::TempDir dir;
-  Bytes package(kPackageHeaderSize, 0);
-  for (std::size_t i = 0; i < kPackageSignature.size(); ++i) package[i] = static_cast<std::uint8_t>(kPackageSignature[i]);
+  Bytes package = test::PackageHeader(0, 0);
   package.push_back(0x4D);
   package.push_back(0x00);
   test::WriteFile(dir.File("p.plv"), package);
@@ -55,13 +55,15 @@ TEST(UnscramblePackage, HeaderOnlyPackageGivesEmptyArchiveAndReplacesTarget) {
 
 TEST(UnscramblePackage, NoSignatureNoTarget) {
   test::TempDir dir;
+  Bytes signature_only = test::PackageHeader(0, 1);
+  signature_only.resize(45);
   struct Case {
     const char* name;
     Bytes bytes;
   } cases[] = {
       {"empty", Bytes{}},
       {"text", test::ToBytes(std::string(200, 'x'))},
-      {"signature only, shorter than a header", Bytes(kPackageSignature.begin(), kPackageSignature.end())},
+      {"signature only, shorter than a header", signature_only},
   };
   for (const Case& c : cases) {
     test::WriteFile(dir.File("p.plv"), c.bytes);

@@ -6,11 +6,14 @@
 
 #include "frames/archive_entries.h"
 #include "frames/package_format.h"
+#include "frames/package_header.h"
 #include "frames/package_writer.h"
 #include "frames/test_files.h"
 #include "frames/unscramble_package.h"
 #include "frames/unzip_to_image.h"
 #include "frames/zip_fixture.h"
+#include "support/package_bytes.h"
+#include "support/reference_tools.h"
 
 namespace plv {
 namespace {
@@ -34,10 +37,14 @@ class UnzipToImageTest : public ::testing::Test {
     EXPECT_EQ(EntryStream().Position(), 0u) << name;
   }
 
-  void ExpectNothing(const std::string& archive, const std::string& name, const char* why) {
+  // The program gets 0 and an empty stream; the reason beside it is the one the tool shows.
+  void ExpectNothing(const std::string& archive, const std::string& name, const char* why, TUnzipFailure reason) {
     EntryStream().SetSize(7);
     EXPECT_EQ(UnzipToImage(archive, name), 0) << why;
     EXPECT_EQ(EntryStream().Size(), 0u) << why;
+    TUnzipFailure failure = TUnzipFailure::kNone;
+    EXPECT_EQ(UnzipEntry(archive, name, ArchivePassword(), EntryStream(), &failure), 0u) << why;
+    EXPECT_EQ(UnzipFailureText(failure), std::string(UnzipFailureText(reason))) << why;
   }
 
   test::TempDir dir_;
@@ -55,13 +62,13 @@ TEST_F(UnzipToImageTest, EncryptedEntriesFoundByWholeNameIgnoringCase) {
   ExpectExtracts(archive, "fO.BMP", fo);
   ExpectExtracts(archive, "sh.bmp", sh);
   ExpectExtracts(archive, "Sht.bmp", upper);  // the first of two names equal but for case
-  ExpectNothing(archive, "Fo", "a prefix is no whole name");
-  ExpectNothing(archive, "Fo.bmp ", "a trailing blank");
-  ExpectNothing(archive, "*.bmp", "no wildcards");
-  ExpectNothing(archive, "F?.bmp", "no wildcards");
-  ExpectNothing(archive, "Gs.bmp", "a name in a folder is not its file name");
-  ExpectNothing(archive, "Fr.bmp", "absent");
-  ExpectNothing(archive, "", "empty name");
+  ExpectNothing(archive, "Fo", "a prefix is no whole name", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "Fo.bmp ", "a trailing blank", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "*.bmp", "no wildcards", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "F?.bmp", "no wildcards", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "Gs.bmp", "a name in a folder is not its file name", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "Fr.bmp", "absent", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "", "empty name", TUnzipFailure::kEntryMissing);
 }
 
 TEST_F(UnzipToImageTest, WrongPasswordGivesNothing) {
@@ -69,7 +76,8 @@ TEST_F(UnzipToImageTest, WrongPasswordGivesNothing) {
   // Several passwords, since a traditional check byte lets about one in 256 wrong ones pass.
   for (const char* password : {"wrong", "another wrong one", "x", "0123456789abcdefghijklmn"}) {
     const std::string archive = Archive(BuildPackageArchive({{"Fo.bmp", data}}, password));
-    ExpectNothing(archive, "Fo.bmp", password);
+    // AES: a wrong password passes the 2-byte verifier once in 65,536 tries.
+    ExpectNothing(archive, "Fo.bmp", password, TUnzipFailure::kWrongPassword);
   }
 }
 
@@ -95,30 +103,33 @@ TEST_F(UnzipToImageTest, BadArchivesGiveNothing) {
   Bytes damaged_deflate = good;
   damaged_deflate[30 + 6 + 20] ^= 0xFF;
 
+  using enum TUnzipFailure;
   struct Case {
     const char* name;
     Bytes bytes;
+    TUnzipFailure reason;
   } cases[] = {
-      {"empty file", Bytes{}},
-      {"not an archive", test::PatternBytes(3000)},
-      {"central entry signature damaged", damaged_signature},
-      {"central entry method damaged", damaged_method},
-      {"central entry name length damaged", damaged_name_length},
-      {"central directory cut short", cut_directory},
-      {"central directory offset wrong", bad_directory_offset},
-      {"stored data damaged (CRC)", damaged_data},
-      {"deflated data damaged", damaged_deflate},
-      {"declared size above 256 MiB", test::MakeZip({{"Fo.bmp", data, false, kMaxEntrySize + 1}})},
-      {"declared size 4 GiB - 1", test::MakeZip({{"Fo.bmp", data, true, 0xFFFFFFFFull}})},
-      {"inflates to more than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() - 1}})},
-      {"inflates to less than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() + 1}})},
-      {"stored, more than declared", test::MakeZip({{"Fo.bmp", data, false, data.size() - 1}})},
-      {"CRC wrong", test::MakeZip({{"Fo.bmp", data, true, std::nullopt, 0x12345678}})},
-      {"empty entry", test::MakeZip({{"Fo.bmp", Bytes{}, false}})},
+      {"empty file", Bytes{}, kArchiveUnreadable},
+      {"not an archive", test::PatternBytes(3000), kArchiveUnreadable},
+      {"central entry signature damaged", damaged_signature, kArchiveUnreadable},
+      {"central entry method damaged", damaged_method, kUnsupportedMethod},
+      {"central entry name length damaged", damaged_name_length, kArchiveUnreadable},
+      {"central directory cut short", cut_directory, kArchiveUnreadable},
+      {"central directory offset wrong", bad_directory_offset, kArchiveUnreadable},
+      {"stored data damaged (CRC)", damaged_data, kDamagedData},
+      {"deflated data damaged", damaged_deflate, kDamagedData},
+      {"declared size above 256 MiB", test::MakeZip({{"Fo.bmp", data, false, kMaxEntrySize + 1}}), kTooLarge},
+      // 0xFFFFFFFF stands for a ZIP64 size, and there is no ZIP64 record: the directory cannot be read.
+      {"declared size 4 GiB - 1", test::MakeZip({{"Fo.bmp", data, true, 0xFFFFFFFFull}}), kArchiveUnreadable},
+      {"inflates to more than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() - 1}}), kDamagedData},
+      {"inflates to less than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() + 1}}), kDamagedData},
+      {"stored, more than declared", test::MakeZip({{"Fo.bmp", data, false, data.size() - 1}}), kDamagedData},
+      {"CRC wrong", test::MakeZip({{"Fo.bmp", data, true, std::nullopt, 0x12345678}}), kDamagedData},
+      {"empty entry", test::MakeZip({{"Fo.bmp", Bytes{}, false}}), kEmptyEntry},
   };
   ExpectExtracts(Archive(good), "Fo.bmp", data);
-  for (const Case& c : cases) ExpectNothing(Archive(c.bytes), "Fo.bmp", c.name);
-  ExpectNothing(dir_.File("absent.zip"), "Fo.bmp", "missing archive file");
+  for (const Case& c : cases) ExpectNothing(Archive(c.bytes), "Fo.bmp", c.name, c.reason);
+  ExpectNothing(dir_.File("absent.zip"), "Fo.bmp", "missing archive file", kArchiveUnreadable);
 }
 
 TEST_F(UnzipToImageTest, DeclaredSizeOf256MiBIsTheLimit) {
@@ -155,9 +166,7 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
   for (const Tool& tool : tools) {
     ++n;
     SCOPED_TRACE(tool.command);
-    if (!RunIn(dir_.Path(), std::string("command -v ") + tool.program)) {
-      GTEST_SKIP() << tool.program << " is not installed (scripts/deps.sh test installs it)";
-    }
+    if (!test::HaveTool(tool.program)) GTEST_SKIP() << tool.program << " is not installed (scripts/deps.sh test installs it)";
     const std::string zip = dir_.File("t" + std::to_string(n) + ".zip");
     ASSERT_TRUE(RunIn(dir_.Path(), tool.command)) << tool.command;
 
@@ -167,20 +176,41 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
     EXPECT_EQ(EncryptionName((*entries)[0].encryption), tool.method) << tool.command;
 
     const std::string package = dir_.File("t" + std::to_string(n) + ".plv");
-    WritePackageFile(package, test::ReadFile(zip));
+    test::WriteFile(package, test::PackageBytes(test::ReadFile(zip)));
     const std::string temp = UnscrambleToTempArchive(package);
     ASSERT_FALSE(temp.empty());
     ExpectExtracts(temp, "fo.bmp", fo);
     ExpectExtracts(temp, "GST.bmp", gst);
-    ExpectNothing(temp, "Fr.bmp", "absent");
+    ExpectNothing(temp, "Fr.bmp", "absent", TUnzipFailure::kEntryMissing);
     EXPECT_EQ(UnzipEntry(temp, "Fo.bmp", "not the password", EntryStream()), 0u);
 
     // One bit flipped inside the first entry's data (after its local header, name and extra field).
     Bytes damaged = test::ReadFile(zip);
     const std::size_t data = 30 + (damaged[26] | damaged[27] << 8) + (damaged[28] | damaged[29] << 8);
     damaged[data + 1000] ^= 0x10;
-    ExpectNothing(Archive(damaged), "Fo.bmp", "damaged data");
+    ExpectNothing(Archive(damaged), "Fo.bmp", "damaged data", TUnzipFailure::kDamagedData);
   }
+}
+
+// A package made once by tests/data/frames/make-uniform-blend.sh from ImageMagick's bitmaps, Info-ZIP's
+// encryption and a header written by hand, without any code of ours: what our reader takes for the
+// signature, the size field, the shift and the archive password must be what producers write.
+TEST_F(UnzipToImageTest, APackageMadeWithoutOurCodeChecksUnscramblesAndExtracts) {
+  const Bytes bytes = test::ReadFile(std::string(std::getenv("PLV_TESTDATA")) + "/frames/Uniform-Blend.plv");
+  ASSERT_EQ(bytes.size(), 1336u);
+  const std::string package = dir_.File("Uniform-Blend.plv");
+  test::WriteFile(package, bytes);
+  EXPECT_EQ(CheckPackageHeader(package, static_cast<std::int32_t>(bytes.size())), 2);
+
+  const std::string archive = UnscrambleToTempArchive(package);
+  ASSERT_FALSE(archive.empty());
+  for (const char* name : {"Fo.bmp", "Sh.bmp", "Sht.bmp", "Gs.bmp", "Gst.bmp", "Fr.bmp", "Frt.bmp"}) {
+    EXPECT_EQ(UnzipToImage(archive, name), 54 + 64 * 48 * 3) << name;  // 24-bit BMPs of 64 x 48
+  }
+  // Sh.bmp is all red 32, green 144, blue 160: its first pixel, stored blue first.
+  ASSERT_EQ(UnzipToImage(archive, "Sh.bmp"), 9270);
+  const auto& sh = EntryStream().Bytes();
+  EXPECT_EQ(Bytes(sh.begin() + 54, sh.begin() + 57), (Bytes{160, 144, 32}));
 }
 
 }  // namespace

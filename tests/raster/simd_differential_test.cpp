@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -236,6 +237,25 @@ TEST(SimdDifferential, BlendRowsAtEveryOffsetAndLength) {
       }
     }
   }
+}
+
+// The tiers these tests run on, printed for the test log; each tier the processor has by the
+// compiler's own detection (not ours) must be among them, or its kernels would go untested.
+TEST(SimdDifferential, TheTestsRunEveryTierOfThisProcessor) {
+  std::string have;
+  for (TSimdTier tier : AvailableTiers()) {
+    TierGuard guard(tier);
+    if (SimdTier() == tier) have += std::string(" ") + SimdTierName(tier);
+  }
+  std::string want = " none";
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("sse2")) want += " sse2";
+  if (__builtin_cpu_supports("avx2")) want += " avx2";
+#endif
+  std::printf("SIMD tiers the raster tests run:%s\n", have.c_str());
+  RecordProperty("simd_tiers", have);
+  EXPECT_EQ(have, want) << "the tiers of this processor";
 }
 
 }  // namespace

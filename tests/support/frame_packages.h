@@ -1,9 +1,10 @@
 #pragma once
 
-// Frame packages for tests: small BMP pictures made in code, packed as the frame author's tool
-// packs them.
+// Frame packages for tests: small BMP pictures made in code, in an archive as the frame author's
+// tool makes it, behind a header and a shift written out in the test (support/package_bytes.h).
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "frames/package_format.h"
 #include "frames/package_writer.h"
 #include "platform/pixels.h"
+#include "support/package_bytes.h"
 
 namespace plv::test {
 
@@ -72,10 +74,22 @@ inline FrameEntries SimpleFrame(int width, int height) {
   };
 }
 
+// What the window shows inside SimpleFrame's border, from the blend rules (each channel
+// (F * w + B * (256 - w) + 128) >> 8, w = ((master + 1) * alpha) >> 8), over the black background
+// 0xFF000000. The layers are uniform, so stretching them by two rows changes no pixel.
+//   Sh 0x202020, alpha 0x80 (its grey mask), master 255: w = 128;
+//      colour (0x20 * 128 + 0 + 128) >> 8 = 0x10, alpha (0x80 * 128 + 0xFF * 128 + 128) >> 8 = 0xC0
+//   Gs 0xFFFFFF, alpha 0x10, master 200: w = (201 * 16) >> 8 = 12;
+//      colour (0xFF * 12 + 0x10 * 244 + 128) >> 8 = 0x1B, alpha (0x10 * 12 + 0xC0 * 244 + 128) >> 8 = 0xB8
+//   Fr: its mask is black inside, alpha 0: skipped.
+inline constexpr TColor32 kSimpleFrameInside = 0xB81B1B1B;
+
 inline void WriteFramePackage(const std::string& path, const FrameEntries& entries, bool usable = true) {
   std::vector<TPackageEntry> list;
   for (const auto& [name, bytes] : entries) list.push_back({name, bytes});
-  WritePackageFile(path, BuildPackageArchive(list, ArchivePassword()), usable);
+  const std::vector<std::uint8_t> package = PackageBytes(BuildPackageArchive(list, ArchivePassword()), usable ? 1 : 0);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()),
+                                              static_cast<std::streamsize>(package.size()));
 }
 
 }  // namespace plv::test

@@ -62,6 +62,25 @@ void WritePng(const std::string& path, int width, int height, int format) {
   ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0) << path;
 }
 
+// A pixel as a PAM holds it: red, green, blue, alpha.
+Bytes RgbaOf(TColor32 c) {
+  return {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)), static_cast<std::uint8_t>(BlueOf(c)),
+          static_cast<std::uint8_t>(AlphaOf(c))};
+}
+
+// The pixels of a PNG of width x height as libpng reads them: rows top to bottom, each pixel red,
+// green, blue, alpha. Empty when it cannot be read or has another size.
+Bytes ReadPngRgba(const std::string& path, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGBA;
+  Bytes pixels(PNG_IMAGE_SIZE(image));
+  const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+  if (!read || image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height)) return {};
+  return pixels;
+}
+
 // A frame folder: PNG layers in colour, with alpha and in grey, and one BMP kept as it is.
 void MakeFrameFolder(const test::TempDir& dir, const std::string& folder, int mask_width = 5) {
   fs::create_directories(dir.File(folder));
@@ -163,7 +182,7 @@ TEST(PlvTool, FailuresAndUsageErrors) {
       {"check", 2, "at least one file"},
       {"check '" + dir.File("text.plv") + "'", 1, "not a package"},
       {"check '" + dir.File("refused.plv") + "'", 1, "refused"},
-      {"check '" + dir.File("other-password.plv") + "'", 1, "cannot be extracted"},
+      {"check '" + dir.File("other-password.plv") + "'", 1, "cannot be extracted: wrong password"},
       {"check '" + dir.File("absent.plv") + "'", 1, "No such file"},
       {"extract '" + dir.File("text.plv") + "' '" + dir.File("t") + "'", 1, "not a frame package"},
       {"extract '" + dir.File("escape.plv") + "' '" + dir.File("e/f") + "'", 1, "only plain file names"},
@@ -197,17 +216,43 @@ TEST(PlvTool, RenderComposesTheWindowAndItsShape) {
     return Bytes(pam.begin() + static_cast<std::ptrdiff_t>(at), pam.begin() + static_cast<std::ptrdiff_t>(at + 4));
   };
   EXPECT_EQ(pixel(0, 4), (Bytes{0x8B, 0x45, 0x13, 0xFF}));
-  EXPECT_LT(pixel(6, 4)[0], 0x20);
+  EXPECT_EQ(pixel(6, 4), RgbaOf(test::kSimpleFrameInside));
 
   // 1 where the pixel is part of the window: every pixel but the four corners.
   const Bytes expected_mask = {'P', '4', '\n', '1', '2', ' ', '8', '\n', 0x7F, 0xE0, 0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0,
                                0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0, 0x7F, 0xE0};
   EXPECT_EQ(test::ReadFile(dir.File("m.pbm")), expected_mask);
 
+  // A PNG as well, which libpng reads back to the same pixels.
   EXPECT_EQ(Plv("render '" + dir.File("Frame.plv") + "' '" + dir.File("w.png") + "'").status, 0);
-  EXPECT_GT(test::ReadFile(dir.File("w.png")).size(), 8u) << "a PNG as well";
+  EXPECT_EQ(ReadPngRgba(dir.File("w.png"), 12, 8), Bytes(pam.begin() + static_cast<std::ptrdiff_t>(header.size()), pam.end()));
   EXPECT_EQ(Plv("render '" + dir.File("Frame.plv") + "'").status, 2);
   EXPECT_EQ(Plv("render '" + dir.File("none.plv") + "' '" + dir.File("x.pam") + "'").status, 1);
+}
+
+// A package made without our code (tests/data/frames): plv check accepts it, and plv render shows
+// the one colour its uniform layers compose to by the blend rules (derived in the script that made
+// it), everywhere, with the four corners of its outline cut.
+TEST(PlvTool, APackageMadeElsewhereChecksAndRendersAsTheBlendRulesSay) {
+  test::TempDir dir;
+  const std::string package = std::string(std::getenv("PLV_TESTDATA")) + "/frames/Uniform-Blend.plv";
+  const RunResult check = Plv("check '" + package + "'");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find(": valid"), std::string::npos) << check.output;
+
+  ASSERT_EQ(Plv("render '" + package + "' '" + dir.File("w.pam") + "' --mask '" + dir.File("m.pbm") + "'").status, 0);
+  const std::string header = "P7\nWIDTH 64\nHEIGHT 48\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  Bytes want = test::ToBytes(header);
+  for (int i = 0; i < 64 * 48; ++i) want.insert(want.end(), {0x66, 0x37, 0x5D, 145});
+  EXPECT_TRUE(test::ReadFile(dir.File("w.pam")) == want) << "not every pixel is #66375D, alpha 145";
+
+  Bytes mask = test::ToBytes("P4\n64 48\n");
+  for (int y = 0; y < 48; ++y) {
+    const bool corner_row = y == 0 || y == 47;
+    mask.insert(mask.end(), {static_cast<std::uint8_t>(corner_row ? 0x7F : 0xFF), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             static_cast<std::uint8_t>(corner_row ? 0xFE : 0xFF)});
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("m.pbm")), mask);
 }
 
 TEST(PlvTool, InstallChecksEachPackageAndCopiesItIntoTheFramesFolder) {

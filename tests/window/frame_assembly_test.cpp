@@ -96,10 +96,8 @@ TEST_F(FrameAssembly, TheViewShowsTheLayersInOrderOverBlack) {
   });
   // The frame layer covers everything below it where its mask is white.
   EXPECT_EQ(border & 0xFFFFFF, 0x8B4513u);
-  // Inside: black, the shadow at half strength (nothing to darken), then the sheen at 16/255 of
-  // white with master alpha 200.
-  EXPECT_NE(inside & 0xFFFFFF, 0u);
-  EXPECT_LT(inside & 0xFF, 0x20u);
+  // Inside: black, then the shadow, then the sheen (the arithmetic is beside the constant).
+  EXPECT_EQ(inside, test::kSimpleFrameInside) << std::hex << inside;
 }
 
 TEST_F(FrameAssembly, MissingEntries) {

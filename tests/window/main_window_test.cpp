@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -30,6 +32,7 @@
 #include "platform/file_ops.h"
 #include "platform/screen.h"
 #include "raster/image32.h"
+#include "support/fake_opener.h"
 #include "support/frame_packages.h"
 #include "support/temp_home.h"
 #include "window/context_menu.h"
@@ -139,6 +142,47 @@ TEST_F(MainWindow, MyFrameIsListedButLoadsNothing) {
   EXPECT_EQ(frmMain.Image321().View().Layers().Count(), 4);
   EXPECT_EQ(Setting("U"), "Other");
   EXPECT_TRUE(frmMain.isVisible());
+}
+
+TEST_F(MainWindow, AFrameNameThatIsNotUtf8IsShownAsBestItCanBeAndLoadsByItsBytes) {
+  Install("Caf\xE9.plv", test::SimpleFrame(30, 20));  // "Café" in Latin-1
+  // Two names that show alike: 0x81 and 0x82 are no characters in Latin-1 either.
+  Install("X\x81.plv", test::SimpleFrame(50, 20));
+  Install("X\x82.plv", test::SimpleFrame(70, 20));
+  const std::string look_alike = "X\xEF\xBF\xBD";  // X and U+FFFD
+  int chosen_index = -1;
+  QSize chosen_size;
+  {
+    TfrmMain frmMain;
+    frmMain.FormCreate();
+    QAction* cafe = FrameItem(frmMain, "Caf\xC3\xA9");
+    ASSERT_NE(cafe, nullptr) << testing::PrintToString(Captions(frmMain.FrameMenu()));
+    EXPECT_EQ(cafe->text(), QStringLiteral("Caf\u00E9"));
+    cafe->trigger();
+    EXPECT_EQ(frmMain.size(), QSize(30, 20));
+    EXPECT_EQ(CaptionOf(CheckedFrame(frmMain)), "Caf\xC3\xA9");
+    // "U" holds the name's own bytes; the store file shows them as hex(1) bytes, staying UTF-8.
+    EXPECT_EQ(Setting("U"), "Caf\xE9");
+    EXPECT_NE(test::ReadFile(home_.UserStore()).find("\"U\"=hex(1):43,61,66,e9,00"), std::string::npos);
+
+    std::vector<QSize> sizes;
+    const QList<QAction*> items = frmMain.FrameMenu().actions();
+    for (int i = 0; i < items.size(); ++i) {
+      if (CaptionOf(items[i]) != look_alike) continue;
+      items[i]->trigger();
+      sizes.push_back(frmMain.size());
+      chosen_index = i;
+    }
+    chosen_size = frmMain.size();
+    EXPECT_EQ(sizes.size(), 2u);
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(50, 20), QSize(70, 20)})) << "each item loads its own file";
+  }
+  // The next start finds the same frame, not its look-alike.
+  TfrmMain frmMain;
+  frmMain.FormCreate();
+  EXPECT_EQ(CheckedFrame(frmMain), frmMain.FrameMenu().actions().value(chosen_index));
+  EXPECT_EQ(frmMain.size(), chosen_size);
 }
 
 TEST_F(MainWindow, CommandLineInstall) {
@@ -364,46 +408,8 @@ TEST_F(MainWindow, RunAtStartUp) {
   EXPECT_EQ(ReadRegString(RunKey, "Pale Lumen Vista"), "");
 }
 
-// Replaces xdg-open on PATH by a script that appends its argument to a log.
-class FakeOpener {
- public:
-  explicit FakeOpener(const std::string& root) : log_(root + "/opened.log") {
-    const std::string bin = root + "/bin";
-    MakeFolders(bin);
-    test::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_ + "'\n");
-    chmod((bin + "/xdg-open").c_str(), 0755);
-    old_path_ = std::getenv("PATH");
-    setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
-  }
-  ~FakeOpener() { setenv("PATH", old_path_.c_str(), 1); }
-
-  // Waits for the next address the opener received.
-  std::string Next() {
-    for (int i = 0; i < 500; ++i) {
-      std::string text = test::ReadFile(log_);
-      std::size_t lines = 0;
-      std::size_t start = 0;
-      for (std::size_t p = 0; p < text.size(); ++p) {
-        if (text[p] != '\n') continue;
-        if (lines++ == seen_) {
-          ++seen_;
-          return text.substr(start, p - start);
-        }
-        start = p + 1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(nothing opened)";
-  }
-
- private:
-  std::string log_;
-  std::string old_path_;
-  std::size_t seen_ = 0;
-};
-
 TEST_F(MainWindow, TheWebCommandsOpenTheirAddresses) {
-  FakeOpener opener(home_.Root());
+  test::FakeOpener opener(home_.Root());
   TfrmMain frmMain;
   const std::string product(ProductPageUrl);
   const struct {
@@ -426,6 +432,11 @@ TEST_F(MainWindow, TheWebCommandsOpenTheirAddresses) {
   }
   EXPECT_TRUE(NewsletterPageUrl.ends_with("/product-newsletter-register.php"));
   EXPECT_TRUE(AffiliatePageUrl.ends_with("/affiliate.php"));
+  // The rows read their addresses back from the constants: they tell the commands apart only while
+  // no two pages share an address.
+  const std::set<std::string_view> pages = {ProductPageUrl, FramesPageUrl, ProductsPageUrl, NewsletterPageUrl,
+                                            AffiliatePageUrl};
+  EXPECT_EQ(pages.size(), 5u) << "two pages share an address";
 }
 
 // The context menu as the user sees it, item by item in menu order: parent, name, caption,

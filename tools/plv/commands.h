@@ -35,7 +35,9 @@ inline constexpr std::array kCommands = {
     Command{"check", "FILE...",
             "Checks package files as the program does: the header (not a package, valid, or refused by its\n"
             "usable flag), then lists every entry with its size, how it is stored and encrypted, and the size\n"
-            "of its bitmap, extracting each one with the package password, and names the missing ones.\n\n"
+            "of its bitmap, extracting each one with the package password, and names the missing ones. An\n"
+            "entry that cannot be extracted is named with the reason: missing entry, wrong password, damaged\n"
+            "archive, declared size too large, unsupported method.\n\n"
             "Exit status: 0 when every file is a valid, usable package whose entries all extract and that has\n"
             "an outline; 1 otherwise; 2 usage error.",
             RunCheck},
