@@ -1,10 +1,11 @@
 // framegen: draws the bundled frames, the tray icon and the dialogs' pictures.
-//   framegen OUT_DIR [--preview PREVIEW_DIR] [--only FOLDER]
+//   framegen OUT_DIR [--preview PREVIEW_DIR] [--only FOLDER] [--sample-photo FILE.png]
 //   framegen --dialog-art ART_DIR
 // writes OUT_DIR/FOLDER/{Fo,Sh,Sht,Gs,Gst,Fr,Frt}.png for every frame, OUT_DIR/tray-icon.png and
 // the program's 48 x 48 icon OUT_DIR/app-icon.png;
 // with --preview also PREVIEW_DIR/FOLDER.png, each frame over a sample photograph as the frame
-// window composes it;
+// window composes it; with --sample-photo also that landscape alone, 1600 x 1200, for the run
+// command to import;
 // with --dialog-art the tips pictures and the maker's logo as GIF files and the program's 32 x 32
 // icon in ART_DIR, and ART_DIR/artwork_files_data.cpp, the source that carries them into the
 // program. The output is the same on every run.
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: framegen OUT_DIR [--preview PREVIEW_DIR] [--only FOLDER] | --dialog-art ART_DIR\n";
+constexpr const char* kUsage =
+    "usage: framegen OUT_DIR [--preview PREVIEW_DIR] [--only FOLDER] [--sample-photo FILE.png] | --dialog-art ART_DIR\n";
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -56,13 +58,15 @@ void WriteDialogArt(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, preview, only, dialog_art;
+  std::string out, preview, only, dialog_art, sample_photo;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--dialog-art" && i + 1 < argc) {
       dialog_art = argv[++i];
     } else if (a == "--preview" && i + 1 < argc) {
       preview = argv[++i];
+    } else if (a == "--sample-photo" && i + 1 < argc) {
+      sample_photo = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else if (out.empty() && a[0] != '-') {
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
                                  framegen::Compose(art, framegen::SamplePhoto(art.w, art.h)));
       }
     }
+    if (!sample_photo.empty()) framegen::WriteColourPng(sample_photo, framegen::SamplePhoto(1600, 1200));
     framegen::WriteTrayIcon(out + "/tray-icon.png");
     framegen::WriteHeartIcon(out + "/app-icon.png", 48);
   } catch (const std::exception& e) {

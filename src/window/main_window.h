@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "picture/picture_loading.h"
 #include "raster/layers.h"
 #include "window/frame_assembly.h"
 
@@ -19,8 +21,10 @@ namespace plv {
 
 class TApplicationWindows;
 class TBitmap;
+class TDropFileTarget;
 class TImage32;
 class TImage32Widget;
+class TPicturePlacement;
 class TPictureFade;
 class TWindowAlpha;
 
@@ -28,7 +32,7 @@ class TWindowAlpha;
 // entry, shaped like the current frame, showing only its layered view Image321. Until a frame is
 // loaded it keeps its design place and size and shows only its black background. Its class name
 // is "Pale Lumen Vista". Every command is reached through the context menu PopUpMenu1.
-class TfrmMain : public QWidget, private TFrameHost {
+class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   Q_OBJECT
 
  public:
@@ -77,6 +81,22 @@ class TfrmMain : public QWidget, private TFrameHost {
 
   void Image321MouseDown(TImage32& Sender, TMouseButton Button, TShiftState Shift, int X, int Y, TCustomLayer* Layer);
   void Image321MouseMove(TImage32& Sender, TShiftState Shift, int X, int Y, TCustomLayer* Layer);
+  // A wheel turn over the window (MousePos on the screen) zooms the picture about the pointer.
+  void FormMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+
+  // ---- the picture
+
+  // Puts a picture file into the picture layer, grey when "BW" is "T", at its stored placement
+  // when "P" names it, else centred afresh.
+  void LoadImage(const std::string& FileName);
+  // Imports a picture file as the stored picture and shows it; "Can not load image." when the
+  // import finds nothing to store.
+  void LDApicture(const std::string& FileName);
+  void DropPictureTargetDragOver();
+  void DropPictureTargetDrop(const std::vector<std::string>& Files);
+  // The preview window "PFrm" of the picture as it is now; FreePreviewPicture destroys it.
+  void PreviewPicture();
+  void FreePreviewPicture();
 
   // ---- commands of the context menu
 
@@ -91,6 +111,11 @@ class TfrmMain : public QWidget, private TFrameHost {
   void mniTellaFriendSendEmailClick(QAction* Sender);
   void Yes1Click(QAction* Sender);
   void No1Click(QAction* Sender);
+  void Yes3Click(QAction* Sender);
+  void No3Click(QAction* Sender);
+  void mniResetPositionClick(QAction* Sender);
+  void mniBrowseClick(QAction* Sender);
+  void mniViewClick(QAction* Sender);
   void mniTipsClick(QAction* Sender);
   void mniAboutClick(QAction* Sender);
 
@@ -129,6 +154,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   // The menu item of that component name; nullptr when there is none.
   QAction* MenuItem(const std::string& name) const;
   TImage32Widget& Image321() const { return *image321_; }
+  TPicturePlacement& Placement() const { return *placement_; }
   int FirstFrameIndex() const { return first_frame_index_; }
   std::uint32_t PictureStartAlpha() const { return picture_start_alpha_; }
   // The window's shape as last given to it (window pixels).
@@ -145,10 +171,15 @@ class TfrmMain : public QWidget, private TFrameHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void SetWindowRegion(TRegion region) override;
   void SetClientSize(int width, int height) override;
+  int WindowWidth() const override { return width(); }
+  int WindowHeight() const override { return height(); }
+  void CheckBlackAndWhite(bool Grey) override;
+  void ResetImagePosition();
 
   void AddFrameItem(const std::string& Caption);
   void RestoreWindowPosition();
@@ -156,6 +187,8 @@ class TfrmMain : public QWidget, private TFrameHost {
   void ShowAndBringToFront();
 
   TImage32Widget* image321_ = nullptr;
+  std::unique_ptr<TPicturePlacement> placement_;
+  TDropFileTarget* drop_picture_target_ = nullptr;
   std::unique_ptr<TPictureFade> fading_;
   std::unique_ptr<TWindowAlpha> window_alpha_;
   std::unique_ptr<TApplicationWindows> application_windows_;

@@ -250,6 +250,49 @@ TEST(Settings, KillingAWriterAtAnyMomentLeavesAWholeStore) {
   EXPECT_EQ(ReadRegString(SettingsKey, "X"), "done");
 }
 
+// One placement reaches the store as one replacement: the file then holds byte for byte what the
+// five single writes leave, from any earlier content.
+TEST(Settings, ABatchWriteLeavesWhatTheSingleWritesLeave) {
+  const std::string before_cases[] = {
+      "",                                                                      // a fresh user
+      std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"S\"=\"128\"\n\"U\"=\"Heart\"\n\"x\"=\"1\"\n",
+      std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"X\"=\"150\"\n\"Y\"=\"200\"\n\"L\"=\"50\"\n"
+          "\"R\"=\"50\"\n\"S\"=\"128\"\n",                              // the same values again
+      std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"b\"\n"),
+  };
+  const auto write_placement = [](bool batch) {
+    if (batch) {
+      WriteRegStrings(SettingsKey, {{"X", "150"}, {"Y", "200"}, {"L", "50"}, {"R", "50"}, {"S", "128"}});
+    } else {
+      for (const auto& [name, text] : {std::pair{"X", "150"}, {"Y", "200"}, {"L", "50"}, {"R", "50"}, {"S", "128"}}) {
+        WriteRegString(SettingsKey, name, text);
+      }
+    }
+  };
+  for (const std::string& before : before_cases) {
+    std::string after[2];
+    for (const bool batch : {false, true}) {
+      TempHome home;
+      if (!before.empty()) WriteFile(home.UserStore(), before);
+      write_placement(batch);
+      after[batch] = ReadFile(home.UserStore());
+    }
+    EXPECT_EQ(after[1], after[0]) << "from:\n" << before;
+  }
+}
+
+TEST(Settings, ABatchStopsAtARefusedNameAfterStoringTheValuesBeforeIt) {
+  TempHome home;
+  EXPECT_EQ(ErrorOf([] { WriteRegStrings(SettingsKey, {{"X", "1"}, {"bad\nname", "2"}, {"S", "3"}}); }),
+            "Failed to set data for 'bad\nname'");
+  EXPECT_EQ(ReadRegString(SettingsKey, "X"), "1");
+  EXPECT_EQ(ReadRegString(SettingsKey, "S"), "");
+  // A replacement that cannot be made names the first value: none of them is stored.
+  ASSERT_EQ(mkdir((home.UserStore() + ".new").c_str(), 0700), 0);
+  EXPECT_EQ(ErrorOf([] { WriteRegStrings(SettingsKey, {{"Y", "1"}, {"L", "2"}}); }), "Failed to set data for 'Y'");
+  EXPECT_EQ(ReadRegString(SettingsKey, "Y"), "");
+}
+
 // A synced write asks the system to put the new file on the disk (fsync) under its temporary
 // name, before the rename makes it the store; an ordinary write does not wait for the disk.
 TEST(Settings, SyncedWritesReachTheDiskBeforeTheRename) {

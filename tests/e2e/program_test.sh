@@ -55,6 +55,9 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
+# The picture cases' helpers, from the build: the drag source and the sample photograph.
+drag_source=${PLV_DRAG_SOURCE:-}
+sample_photo=${PLV_SAMPLE_PHOTO:-}
 # The tips window opens by itself about a second after a first start and would cover what a case
 # looks at: unless a case sets tips_allowed=1, the store starts with the tips window switched off.
 tips_allowed=0
@@ -613,6 +616,98 @@ case_no_data_folder() {
   wait_for 10 is_gone "$program_pid" || fail "the program did not end after the message"
   [ "$(exit_code "$program_pid")" = 1 ] || fail "exit code is not 1"
   [ ! -e "$store" ] || ! grep -q ProgramLocation "$store" || fail "a setting was written"
+}
+
+# render_placed PACKAGE NAME: plv render of the stored picture at the stored placement.
+render_placed() {
+  "$plv" render "$1" "$work/$2.pam" --mask "$work/$2.pbm" --picture "$(setting P)" --zoom "$(setting S)" \
+    --percent "$(setting L),$(setting R)" --anchor "$(setting X),$(setting Y)" || fail "plv render $1 --picture failed"
+}
+
+# A photograph dragged from another program onto the frame is imported, shown in the opening
+# (centred at width 128) exactly as plv render composes it, and stored.
+case_picture_drop() {
+  install_frames Dark-Walnut
+  render "$bundled/Dark-Walnut.plv" walnut
+  start a PLV_ECHO_MESSAGES=1
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  cp "$sample_photo" "$work/my photo.PNG"
+  "$drag_source" "$work/my photo.PNG" 2>"$work/source.err" &
+  started+=("$!")
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^plv drag source\$' | grep -q ." || fail "no drag source"
+  sleep 0.3
+  xdotool mousemove 80 60
+  sleep 0.15
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6; do
+    sleep 0.15
+    xdotool mousemove $((80 + step * (left + width / 2 - 80) / 6)) $((60 + step * (5 + height / 2 - 60) / 6))
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for 15 sh -c "[ -n \"\$(sed -n 's/^\"P\"=\"\\(.*\\)\"/\\1/p' \"$store\")\" ]" || fail "no picture was stored: $(cat "$store")"
+  local stored="$XDG_DATA_HOME/Corvantix/Pale Lumen Vista/Images/y01p0001.jpg"
+  [ "$(setting P)" = "$stored" ] || fail "P is '$(setting P)'"
+  [ "$(identify -format '%wx%h' "$stored")" = 800x600 ] || fail "stored as $(identify -format '%wx%h' "$stored")"
+  [ "$(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)" = "$((width / 2)) $((height / 2)) 50 50 128" ] ||
+    fail "placement $(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)"
+  render_placed "$bundled/Dark-Walnut.plv" placed
+  wait_for 10 screen_shows placed "${width}x${height}+$left+5" || fail "the screen differs from plv render: $(cat "$work/compare.txt")"
+  ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
+}
+
+# Ctrl + drag moves the picture, Shift + drag and the wheel zoom it; after a restart it is in the
+# same place, exactly as plv render composes the stored placement.
+case_picture_gestures() {
+  install_frames Dark-Walnut
+  render "$bundled/Dark-Walnut.plv" walnut
+  store_settings
+  "$plv" import "$sample_photo" >/dev/null || fail "plv import failed"
+  start a
+  local left=$((1024 - width - 5)) cx=$((width / 2)) cy=$((height / 2))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  sleep 0.5
+  drag() {  # drag KEY DX DY: a left drag in 5 steps from the window's centre with KEY held
+    xdotool mousemove $((left + cx)) $((5 + cy))
+    sleep 0.15
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool mousedown 1
+    for _ in 1 2 3 4 5; do
+      sleep 0.1
+      xdotool mousemove_relative -- $(($2 / 5)) $(($3 / 5))
+    done
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.1
+    xdotool keyup "$1"
+    sleep 0.2
+  }
+  # The first placement: the stored values are absent, so the picture fills the window; a move
+  # places it at width 64 .. 4096 from there.
+  drag ctrl -50 -30
+  moved() { [ "$(setting X)" = $((cx - 50)) ] && [ "$(setting Y)" = $((cy - 30)) ]; }
+  wait_for 5 moved || fail "Ctrl-drag: X, Y are $(setting X), $(setting Y)"
+  local zoom_before
+  zoom_before=$(setting S)
+  drag shift 0 -40
+  zoomed() { [ "$(setting S)" != "$zoom_before" ]; }
+  wait_for 5 zoomed || fail "Shift-drag did not zoom: S is $(setting S)"
+  zoom_before=$(setting S)
+  xdotool mousemove $((left + cx)) $((5 + cy)) click 4
+  wait_for 5 zoomed || fail "the wheel did not zoom: S is $(setting S)"
+  local placement
+  placement="$(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)"
+  render_placed "$bundled/Dark-Walnut.plv" before
+  wait_for 10 screen_shows before "${width}x${height}+$left+5" || fail "the screen differs from plv render: $(cat "$work/compare.txt")"
+
+  start b
+  wait_for 15 is_gone "${started[0]}" || fail "the first instance still runs"
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "no frame after the restart"
+  [ "$(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)" = "$placement" ] ||
+    fail "the restart changed the placement: $placement became $(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)"
+  wait_for 10 screen_shows before "${width}x${height}+$left+5" || fail "after the restart the screen differs: $(cat "$work/compare.txt")"
 }
 
 # ---- the tips and about windows

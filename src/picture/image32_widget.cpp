@@ -1,4 +1,4 @@
-#include "window/image32_widget.h"
+#include "picture/image32_widget.h"
 
 #include <QImage>
 #include <QMouseEvent>
