@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "time_collector.h"
 #include "raster/bitmap32.h"
 #include "raster/blend.h"
 #include "raster/image32.h"
@@ -361,25 +362,6 @@ void BM_Rows_BlendPixelMaster(benchmark::State& state) {
 }
 
 // ---- ratios
-
-struct Collector : benchmark::ConsoleReporter {
-  // Wall-clock milliseconds per iteration: the median when repetitions ran, else the single run.
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times[name] = r.GetAdjustedRealTime();
-        medians.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && medians.count(name) == 0) {
-        times[name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::set<std::string> medians;
-};
 
 void PrintRatios(const Collector& c, const char* tier) {
   struct Pair {

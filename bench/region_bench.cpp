@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codecs/bitmap.h"
+#include "time_collector.h"
 #include "raster/simd.h"
 #include "window/window_region.h"
 
@@ -116,24 +117,6 @@ void BM_InitRects_pixman(benchmark::State& state) {
   }
   state.counters["rects"] = static_cast<double>(rects);
 }
-
-struct Collector : benchmark::ConsoleReporter {
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string name = r.run_name.function_name.substr(r.run_name.function_name.rfind(":") + 1);
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times[name] = r.GetAdjustedRealTime();
-        medians.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && medians.count(name) == 0) {
-        times[name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 void PrintRatios(const Collector& c) {
   const auto peer = c.times.find("BM_InitRects_pixman");

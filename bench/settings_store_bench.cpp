@@ -106,4 +106,50 @@ BENCHMARK(BM_ParseAndFormatStoreText)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace plv
 
+
+namespace plv {
+namespace {
+
+// Damaged and unusual store texts of about 270 KB: the parse must stay linear in the text, whatever
+// its shape. 0: one key 40,000 levels deep (damage); 1: one key at the bounds, 512 levels of
+// 255-character names, repeated; 2: 30,000 keys side by side; 3: 20,000 values each named twice.
+std::string UnusualStoreText(int shape) {
+  std::string text = "REGEDIT4\n\n";
+  switch (shape) {
+    case 0:
+      text += "[HKEY_CURRENT_USER";
+      for (int i = 0; i < 40000; ++i) text += "\\level";
+      text += "]\n";
+      break;
+    case 1:
+      for (int copy = 0; copy < 2; ++copy) {
+        text += "[HKEY_CURRENT_USER";
+        for (int i = 0; i < 512; ++i) text += "\\" + std::string(254, 'n') + std::to_string(copy);
+        text += "]\n\"V\"=\"x\"\n";
+      }
+      break;
+    case 2:
+      for (int i = 0; i < 30000; ++i) text += "[HKEY_CURRENT_USER\\k" + std::to_string(i) + "]\n";
+      break;
+    default:
+      text += "[HKEY_CURRENT_USER\\S]\n";
+      for (int i = 0; i < 20000; ++i) text += "\"a" + std::to_string(i) + "\"=\"x\"\n\"A" + std::to_string(i) + "\"=\"y\"\n";
+      break;
+  }
+  return text;
+}
+
+void BM_ParseUnusualStoreText(benchmark::State& state) {
+  const std::string text = UnusualStoreText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    RegDocument doc = ParseRegText(text);
+    benchmark::DoNotOptimize(FormatRegText(doc));
+  }
+  state.SetBytesProcessed(static_cast<long>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseUnusualStoreText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace plv
+
 BENCHMARK_MAIN();

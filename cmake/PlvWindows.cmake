@@ -2,10 +2,11 @@
 # the libraries of scripts/windows-deps.sh: static libraries, Qt Widgets as DLLs.
 #   scripts/windows.sh builds it, with its tests run under Wine and the zip package.
 #
-# The artwork (frames, icons) is drawn by the Linux build's framegen: PLV_HOST_ASSETS_DIR names
-# the assets folder of a Linux build (build/release/assets).
+# The artwork (frames, icons, the dialogs' pictures) is drawn by the Linux build's framegen:
+# PLV_HOST_BUILD_DIR names a Linux build (build/release) that made it.
 
-set(PLV_HOST_ASSETS_DIR "" CACHE PATH "assets folder of a Linux build (frames and icons)")
+set(PLV_HOST_BUILD_DIR "" CACHE PATH "a Linux build whose artwork the Windows build takes")
+set(PLV_HOST_ASSETS_DIR ${PLV_HOST_BUILD_DIR}/assets)
 
 # Static libraries that CMake's find modules do not describe whole.
 set_property(TARGET TIFF::TIFF APPEND PROPERTY INTERFACE_LINK_LIBRARIES JPEG::JPEG ZLIB::ZLIB)
@@ -61,8 +62,8 @@ endfunction()
 
 # The program's resources: version record, icon (from the Linux build's artwork) and manifest.
 if(PLV_GUI)
-  if(NOT PLV_HOST_ASSETS_DIR)
-    message(FATAL_ERROR "PLV_HOST_ASSETS_DIR: the assets folder of a Linux build (scripts/windows.sh sets it)")
+  if(NOT PLV_HOST_BUILD_DIR)
+    message(FATAL_ERROR "PLV_HOST_BUILD_DIR: a Linux build with its artwork (scripts/windows.sh sets it)")
   endif()
   find_program(PLV_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   set(PLV_WINDOWS_ICON ${PROJECT_BINARY_DIR}/windows/PaleLumenVista.ico)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that this machine lacks.
 #   scripts/deps.sh build   compilers, libraries, and what the run command needs
-#   scripts/deps.sh test    all of the above, and the tools of the tests (Xvfb desktop, image tools, zip tools)
+#   scripts/deps.sh test    all of the above, and the tools of the tests (Xvfb desktop, image tools, zip tools,
+#                           the Debian package's checkers, the desktop's MIME and opening tools)
 #   scripts/deps.sh windows the build packages, and the Windows cross-build: mingw-w64, Wine, and
 #                           what building Debian's source packages for Windows takes
 set -euo pipefail
@@ -18,6 +19,8 @@ test_packages=(
   clang libclang-rt-14-dev
   xcompmgr trayer xdotool xauth
   netpbm libjpeg-turbo-progs zip unzip p7zip-full
+  dpkg-dev lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+  libtiff-tools
 )
 
 windows_packages=(

@@ -2,7 +2,8 @@
 # Builds Pale Lumen Vista in Release, installs the bundled frames for the user when the user has
 # none, and starts it.
 # With no display (a headless machine) it starts a virtual X desktop, runs the program there for a
-# few seconds, saves a screenshot of the screen to build/screenshot.png and stops.
+# few seconds, saves a screenshot of the screen to build/screenshot.png and stops; a user who has
+# no picture yet gets the sample landscape imported first, so that the frame shows a photograph.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,13 @@ fi
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$program" "$@"
+fi
+
+# A fresh user's frame would show an empty opening: import the sample landscape (drawn by
+# assets/framegen) as a "Browse..." would.
+picture="${XDG_DATA_HOME:-$HOME/.local/share}/Corvantix/Pale Lumen Vista/Images/y01p0001.jpg"
+if [ ! -e "$picture" ]; then
+  build/release/tools/plv/plv import build/release/assets/sample-photo.png >/dev/null
 fi
 
 # shellcheck source=scripts/desktop.sh

@@ -29,7 +29,7 @@ export PLV_WINDOWS_DEPS
 
 step "Linux build of the artwork (bundled frames, icons) and the end-to-end tools"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target bundled_frames plv window_probe
+cmake --build --preset release -j "$(nproc)" --target bundled_frames plv window_probe plv_dialog_artwork
 
 step "Windows build"
 cmake --preset windows >/dev/null

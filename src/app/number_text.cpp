@@ -122,4 +122,9 @@ const std::string& DecimalSeparator() {
   return separator;
 }
 
+const std::string& ThousandsSeparator() {
+  static const std::string separator = UserThousandsSeparator();
+  return separator;
+}
+
 }  // namespace plv

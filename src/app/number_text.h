@@ -31,4 +31,8 @@ double StrToFloat(std::string_view text);  // with the user's decimal separator
 // "." when the locale is unknown or not installed.
 const std::string& DecimalSeparator();
 
+// The thousands separator of the user's numeric locale, read once; "," when the locale is unknown
+// or names none (the C locale).
+const std::string& ThousandsSeparator();
+
 }  // namespace plv

@@ -24,8 +24,9 @@ std::string YearRange(int FirstYear, int CurrentYear);
 // Linux: $XDG_DATA_HOME, by default ~/.local/share. Windows: the shell's CSIDL_APPDATA.
 std::string RoamingAppDataFolder();
 
-// The first of the user's pictures, documents and desktop folders that the system names (and, on
-// Linux, that exists; the user-dirs settings name them there); empty when none is.
+// The first of the user's pictures, documents and desktop folders; empty when none is. Linux:
+// the first that exists, each as the user-dirs settings name it or else by its default
+// ($HOME/Pictures, $HOME/Documents, $HOME/Desktop). Windows: the first the shell names.
 std::string PicturesFolder();
 
 // Opens a web address or document with the desktop's default program. Pending window messages

@@ -1,6 +1,7 @@
 #include "app/program_folders.h"
 
 #include "app/platform_services.h"
+#include "platform/ascii_case.h"
 #include "platform/file_ops.h"
 #include "platform/path_delim.h"
 
@@ -29,10 +30,8 @@ std::string AppTitleOf(std::string_view executable_path) {
   const std::size_t slash = executable_path.find_last_of(kPathDelimiters);
   std::string title(slash == std::string_view::npos ? executable_path : executable_path.substr(slash + 1));
   title = title.substr(0, title.find('.'));
-  for (std::size_t i = 1; i < title.size(); ++i) {
-    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
-  }
-  return title;
+  if (title.empty()) return title;
+  return title.front() + AsciiLowerCase(std::string_view(title).substr(1));
 }
 
 void SetProgramIdentity(const std::string& executable_path) {

@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/error.h"
 #include "platform/registry.h"
 
@@ -9,13 +12,25 @@ namespace {
 
 RegRoot RootOf(bool machine_wide) { return machine_wide ? RegRoot::kLocalMachine : RegRoot::kCurrentUser; }
 
+RegValue StringValue(std::string_view name, std::string_view text) {
+  RegValue value{std::string(name), regString, std::string(text)};
+  value.data += '\0';
+  return value;
+}
+
 }  // namespace
 
 void WriteRegString(std::string_view KeyPath, std::string_view ValueName, std::string_view Text, bool MachineWide) {
-  RegValue value{std::string(ValueName), regString, std::string(Text)};
-  value.data += '\0';
-  if (RegSetValue(RootOf(MachineWide), KeyPath, value) == StoreResult::kWriteRefused) {
-    throw Error(FormatMessage("Failed to set data for '%s'", std::string(ValueName)));
+  WriteRegStrings(KeyPath, {{ValueName, Text}}, MachineWide);
+}
+
+void WriteRegStrings(std::string_view KeyPath, std::initializer_list<TRegString> Values, bool MachineWide) {
+  std::vector<RegValue> values;
+  values.reserve(Values.size());
+  for (const TRegString& v : Values) values.push_back(StringValue(v.Name, v.Text));
+  std::size_t refused = 0;
+  if (RegSetValues(RootOf(MachineWide), KeyPath, values, &refused) == StoreResult::kWriteRefused) {
+    throw Error(FormatMessage("Failed to set data for '%s'", values[std::min(refused, values.size() - 1)].name));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "codecs/decoders.h"
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "platform/io_error.h"
 #include "platform/path_delim.h"
@@ -21,18 +22,6 @@ const TPictureDecoder kTiffDecoder{"TIFF", DecodeTiff};
 const TPictureDecoder kPngDecoder{"PNG", DecodePng};
 const TPictureDecoder kTgaDecoder{"Targa", DecodeTga};
 const TPictureDecoder kPcxDecoder{"PCX", DecodePcx};
-
-namespace {
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-}  // namespace
 
 TPictureFormats TPictureFormats::Standard() {
   TPictureFormats formats;
@@ -54,11 +43,11 @@ TPictureFormats TPictureFormats::Standard() {
 
 void TPictureFormats::Add(std::string_view extension, std::string_view description,
                           const TPictureDecoder& decoder) {
-  entries_.push_back({LowerCase(extension), std::string(description), &decoder});
+  entries_.push_back({AsciiLowerCase(extension), std::string(description), &decoder});
 }
 
 const TPictureFormat* TPictureFormats::FindByExtension(std::string_view extension) const {
-  const std::string key = LowerCase(extension);
+  const std::string key = AsciiLowerCase(extension);
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     if (it->Extension == key) return &*it;
   }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "frames/frame_install.h"
 #include "frames/package_header.h"
+#include "platform/ascii_case.h"
 #include "platform/locale_text.h"
 
 namespace plv {
@@ -32,12 +34,7 @@ std::vector<std::string> FolderListing(const std::string& folder) {
 }
 
 bool EndsWithPlv(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension == ".plv";
+  return name.size() >= 4 && EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".plv");
 }
 
 bool IsHidden(const std::string& name) { return name[0] == '.'; }
@@ -54,6 +51,7 @@ bool RegularFileSize(const std::string& path, std::uint64_t* size) {
 
 std::vector<std::string> ScanFramesFolder(const std::string& frames_folder,
                                           const std::function<void(const std::string& file_name)>& on_first_refusal) {
+  RemoveStaleInstallCopies(frames_folder);
   std::vector<std::string> names;
   int refused = 0;
   for (const std::string& name : FolderListing(frames_folder)) {

@@ -13,7 +13,8 @@ namespace plv {
 // folders and other special files are skipped and left alone. A file that is not a package is
 // deleted without a word; a refused package is deleted too, and on_first_refusal is called with
 // the file name of the first refused one of the scan, before the scan goes on. A file that cannot
-// be deleted stays. Returns the usable packages' file names sorted by the user's locale without
+// be deleted stays. Copies that a killed install left behind are deleted first
+// (RemoveStaleInstallCopies). Returns the usable packages' file names sorted by the user's locale without
 // regard to letter case (names that compare equal keep the order of the folder listing). A
 // missing folder lists nothing; input/output errors while checking raise plv::Error and end the
 // scan.

@@ -29,9 +29,15 @@ std::string InstallNameOf(std::string_view path);
 std::string InstallTarget(const std::string& frames_folder, const std::string& install_name);
 
 // Creates the folder of target with every missing folder above it and copies the regular file
-// source to target, replacing an existing one. The copy is written beside the target and renamed
-// over it, so a failed copy leaves no half-written package and a package installed from the Frames
-// folder itself stays whole. Returns false on any failure, which is not reported.
+// source to target, replacing an existing one. The copy is written beside the target under a
+// hidden name (".install-" and six letters or digits), locked while it is written, and renamed over
+// the target, so a failed copy leaves no half-written package and a package installed from the
+// Frames folder itself stays whole. Returns false on any failure, which is not reported.
 bool InstallFramePackage(const std::string& source, const std::string& target);
+
+// Deletes the copies that installs killed on their way left in folder (which ends in "/"): files
+// with exactly the copies' name whose lock no install holds any more. Every install and every scan
+// of the Frames folder does this first; a copy in progress is left alone.
+void RemoveStaleInstallCopies(const std::string& folder);
 
 }  // namespace plv

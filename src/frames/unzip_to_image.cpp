@@ -35,26 +35,44 @@ bool AppendBounded(std::vector<std::uint8_t>& out, const std::uint8_t* data, std
   return true;
 }
 
+// What a libzip error means for the entry.
+TUnzipFailure FailureOf(const zip_error_t* error) {
+  switch (zip_error_code_zip(error)) {
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_NOPASSWD:
+      return TUnzipFailure::kWrongPassword;
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+      return TUnzipFailure::kUnsupportedMethod;
+    case ZIP_ER_MEMORY:
+      return TUnzipFailure::kOutOfMemory;
+    default:
+      return TUnzipFailure::kDamagedData;
+  }
+}
+
 // Whether the CRC check that libzip makes at the end of the data means anything.
 enum class TCrc { kChecked, kMeaningless };
 
-// Reads the whole entry as libzip delivers it; false unless that is exactly the declared size and
-// the archive's own checks pass (CRC, and the authentication code of AES entries), which libzip
-// makes when the data is read to its end.
-bool ReadExactly(zip_file_t* file, std::uint64_t declared_size, std::vector<std::uint8_t>& out,
-                 TCrc crc = TCrc::kChecked) {
+// Reads the whole entry as libzip delivers it; it fails unless that is exactly the declared size
+// and the archive's own checks pass (CRC, and the authentication code of AES entries), which
+// libzip makes when the data is read to its end.
+TUnzipFailure ReadExactly(zip_file_t* file, std::uint64_t declared_size, std::vector<std::uint8_t>& out,
+                          TCrc crc = TCrc::kChecked) {
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared_size, kMaxReserve)));
   std::vector<std::uint8_t> chunk(kChunkSize);
   for (;;) {
     const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
     if (n < 0) {
-      return crc == TCrc::kMeaningless && out.size() == declared_size &&
-             zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
+      const zip_error_t* error = zip_file_get_error(file);
+      const bool meaningless_crc = crc == TCrc::kMeaningless && zip_error_code_zip(error) == ZIP_ER_CRC;
+      if (meaningless_crc) return out.size() == declared_size ? TUnzipFailure::kNone : TUnzipFailure::kDamagedData;
+      return FailureOf(error);
     }
     if (n == 0) break;
-    if (!AppendBounded(out, chunk.data(), static_cast<std::size_t>(n), declared_size)) return false;
+    if (!AppendBounded(out, chunk.data(), static_cast<std::size_t>(n), declared_size)) return TUnzipFailure::kDamagedData;
   }
-  return out.size() == declared_size;
+  return out.size() == declared_size ? TUnzipFailure::kNone : TUnzipFailure::kDamagedData;
 }
 
 struct TInflateEnd {
@@ -103,30 +121,36 @@ bool IsAesWithoutCrc(const zip_stat_t& stat) {
   return IsAes(stat) && (stat.valid & ZIP_STAT_CRC) != 0 && stat.crc == 0;
 }
 
-bool ReadAesWithoutCrc(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& password,
-                       std::vector<std::uint8_t>& out) {
+TUnzipFailure ReadAesWithoutCrc(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                                const std::string& password, std::vector<std::uint8_t>& out) {
   // Salt, verifier and authentication code add at most 28 bytes; deflate adds a little per block.
   constexpr std::uint64_t kMaxRawSize = kMaxEntrySize + kMaxEntrySize / 256 + 1024;
-  if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0 ||
-      stat.comp_size > kMaxRawSize) {
-    return false;
+  if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0) {
+    return TUnzipFailure::kDamagedData;
   }
+  if (stat.comp_size > kMaxRawSize) return TUnzipFailure::kTooLarge;
   // The raw bytes: libzip checks the CRC field against them too when the entry is stored, which
   // means nothing here and fails once all bytes are in; the authentication code stands for it.
   TZipFile file(zip_fopen_index(archive, index, ZIP_FL_ENCRYPTED));
+  if (!file) return FailureOf(zip_get_error(archive));
   std::vector<std::uint8_t> raw;
-  if (!file || !ReadExactly(file.get(), stat.comp_size, raw, TCrc::kMeaningless)) return false;
-  std::optional<std::vector<std::uint8_t>> plain = DecryptWinZipAes(raw, AesKeyBits(stat.encryption_method), password);
-  if (!plain) return false;
+  if (const TUnzipFailure failure = ReadExactly(file.get(), stat.comp_size, raw, TCrc::kMeaningless);
+      failure != TUnzipFailure::kNone) {
+    return failure;
+  }
+  TUnzipFailure failure = TUnzipFailure::kNone;
+  std::optional<std::vector<std::uint8_t>> plain =
+      DecryptWinZipAes(raw, AesKeyBits(stat.encryption_method), password, &failure);
+  if (!plain) return failure;
   switch (stat.comp_method) {
     case ZIP_CM_STORE:
-      if (plain->size() != stat.size) return false;
+      if (plain->size() != stat.size) return TUnzipFailure::kDamagedData;
       out = std::move(*plain);
-      return true;
+      return TUnzipFailure::kNone;
     case ZIP_CM_DEFLATE:
-      return InflateExactly(*plain, stat.size, out);
+      return InflateExactly(*plain, stat.size, out) ? TUnzipFailure::kNone : TUnzipFailure::kDamagedData;
     default:
-      return false;
+      return TUnzipFailure::kUnsupportedMethod;
   }
 }
 
@@ -139,12 +163,13 @@ bool MethodsSupported(const zip_stat_t& stat) {
   return compression && encryption;
 }
 
-bool ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& password,
-               std::vector<std::uint8_t>& out) {
-  if (!MethodsSupported(stat)) return false;
+TUnzipFailure ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& password,
+                        std::vector<std::uint8_t>& out) {
+  if (!MethodsSupported(stat)) return TUnzipFailure::kUnsupportedMethod;
   if (IsAesWithoutCrc(stat)) return ReadAesWithoutCrc(archive, index, stat, password, out);
   TZipFile file(zip_fopen_index_encrypted(archive, index, 0, password.c_str()));
-  return file && ReadExactly(file.get(), stat.size, out);
+  if (!file) return FailureOf(zip_get_error(archive));
+  return ReadExactly(file.get(), stat.size, out);
 }
 
 }  // namespace
@@ -155,26 +180,36 @@ TMemoryStream& EntryStream() {
 }
 
 std::size_t UnzipEntry(const std::string& archive_file, const std::string& entry_name, const std::string& password,
-                       TMemoryStream& stream) {
+                       TMemoryStream& stream, TUnzipFailure* failure) {
+  const auto fail = [failure](TUnzipFailure why) -> std::size_t {
+    if (failure != nullptr) *failure = why;
+    return 0;
+  };
   stream.Clear();
   TZipArchive archive = OpenZipArchive(archive_file);
-  if (!archive) return 0;
+  if (!archive) return fail(TUnzipFailure::kArchiveUnreadable);
   const std::optional<zip_uint64_t> index = FindEntryIgnoringCase(archive.get(), entry_name);
-  if (!index) return 0;
+  if (!index) return fail(TUnzipFailure::kEntryMissing);
 
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive.get(), *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return 0;
-  if (stat.size == 0 || stat.size > kMaxEntrySize) return 0;
+  if (zip_stat_index(archive.get(), *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+    return fail(TUnzipFailure::kDamagedData);
+  }
+  if (stat.size == 0) return fail(TUnzipFailure::kEmptyEntry);
+  if (stat.size > kMaxEntrySize) return fail(TUnzipFailure::kTooLarge);
 
   std::vector<std::uint8_t> bytes;
   try {
-    if (!ReadEntry(archive.get(), *index, stat, password, bytes)) return 0;
+    if (const TUnzipFailure why = ReadEntry(archive.get(), *index, stat, password, bytes); why != TUnzipFailure::kNone) {
+      return fail(why);
+    }
   } catch (const std::bad_alloc&) {
-    return 0;
+    return fail(TUnzipFailure::kOutOfMemory);
   }
 
   stream = TMemoryStream(std::move(bytes));
+  if (failure != nullptr) *failure = TUnzipFailure::kNone;
   return stream.Size();
 }
 

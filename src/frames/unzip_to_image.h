@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "frames/unzip_failure.h"
 #include "platform/memory_stream.h"
 
 namespace plv {
@@ -18,8 +19,9 @@ TMemoryStream& EntryStream();
 int UnzipToImage(const std::string& archive_file, const std::string& entry_name);
 
 // The same with any password into any stream: the stream is emptied first and, on success, holds
-// exactly the entry's bytes with the position at 0. Returns the entry's size, 0 on failure.
+// exactly the entry's bytes with the position at 0. Returns the entry's size, 0 on failure; then
+// *failure (when given) tells why, for the frame author's tool.
 std::size_t UnzipEntry(const std::string& archive_file, const std::string& entry_name, const std::string& password,
-                       TMemoryStream& stream);
+                       TMemoryStream& stream, TUnzipFailure* failure = nullptr);
 
 }  // namespace plv

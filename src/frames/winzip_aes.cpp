@@ -47,11 +47,15 @@ bool XorKeyStream(std::span<const std::uint8_t> key, std::span<std::uint8_t> dat
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> DecryptWinZipAes(std::span<const std::uint8_t> raw, int key_bits,
-                                                          const std::string& password) {
-  if (key_bits != 128 && key_bits != 192 && key_bits != 256) return std::nullopt;
+                                                          const std::string& password, TUnzipFailure* failure) {
+  const auto fail = [failure](TUnzipFailure why) {
+    if (failure != nullptr) *failure = why;
+    return std::nullopt;
+  };
+  if (key_bits != 128 && key_bits != 192 && key_bits != 256) return fail(TUnzipFailure::kUnsupportedMethod);
   const std::size_t key_size = static_cast<std::size_t>(key_bits) / 8;
   const std::size_t salt_size = key_size / 2;
-  if (raw.size() < salt_size + kVerifierSize + kAuthenticationCodeSize) return std::nullopt;
+  if (raw.size() < salt_size + kVerifierSize + kAuthenticationCodeSize) return fail(TUnzipFailure::kDamagedData);
   const auto salt = raw.subspan(0, salt_size);
   const auto verifier = raw.subspan(salt_size, kVerifierSize);
   const auto encrypted = raw.subspan(salt_size + kVerifierSize,
@@ -61,18 +65,20 @@ std::optional<std::vector<std::uint8_t>> DecryptWinZipAes(std::span<const std::u
   // One derivation gives the AES key, the HMAC key and the password verifier, in this order.
   std::array<std::uint8_t, 2 * 32 + kVerifierSize> keys{};
   const auto derived = std::span(keys).first(2 * key_size + kVerifierSize);
-  if (!Pbkdf2HmacSha1(password, salt, kKeyDerivationIterations, derived)) return std::nullopt;
-  if (!std::equal(verifier.begin(), verifier.end(), derived.begin() + 2 * key_size)) return std::nullopt;
+  if (!Pbkdf2HmacSha1(password, salt, kKeyDerivationIterations, derived)) return fail(TUnzipFailure::kOutOfMemory);
+  if (!std::equal(verifier.begin(), verifier.end(), derived.begin() + 2 * key_size)) {
+    return fail(TUnzipFailure::kWrongPassword);
+  }
 
   // The authentication code covers the encrypted data; check it before decrypting.
   TSha1Digest mac{};
   if (!HmacSha1(derived.subspan(key_size, key_size), encrypted, &mac) ||
       !SameBytes(std::span(mac).first(kAuthenticationCodeSize), code)) {
-    return std::nullopt;
+    return fail(TUnzipFailure::kDamagedData);
   }
 
   std::vector<std::uint8_t> plain(encrypted.begin(), encrypted.end());
-  if (!XorKeyStream(derived.first(key_size), plain)) return std::nullopt;
+  if (!XorKeyStream(derived.first(key_size), plain)) return fail(TUnzipFailure::kOutOfMemory);
   return plain;
 }
 

@@ -1,22 +1,8 @@
 #include "frames/zip_archive.h"
 
-#include <cstring>
+#include "platform/ascii_case.h"
 
 namespace plv {
-
-namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, const std::string& b) {
-  if (std::strlen(a) != b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 TZipArchive OpenZipArchive(const std::string& archive_file) {
   int error = 0;
@@ -27,7 +13,7 @@ std::optional<zip_uint64_t> FindEntryIgnoringCase(zip_t* archive, const std::str
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* entry_name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (entry_name != nullptr && EqualIgnoringCase(entry_name, name)) return static_cast<zip_uint64_t>(i);
+    if (entry_name != nullptr && EqualIgnoringAsciiCase(entry_name, name)) return static_cast<zip_uint64_t>(i);
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/file_ops.h"
 
 namespace plv {
@@ -87,8 +88,11 @@ bool NeedsQuotes(const Argument& arg) {
 struct EntryFields {
   bool present = false;
   bool hidden = false;
+  bool switched_off = false;
   std::optional<std::string> exec;
   std::optional<std::string> run_value;
+
+  bool StartsNothing() const { return hidden || switched_off; }
 };
 
 EntryFields ReadEntry(const std::string& path) {
@@ -116,6 +120,8 @@ EntryFields ReadEntry(const std::string& path) {
     if (key == "Exec") fields.exec = UnescapeDesktopValue(value);
     if (key == kRunValueKey) fields.run_value = UnescapeDesktopValue(value);
     if (key == "Hidden") fields.hidden = value == "true";
+    // GNOME's session settings switch an entry off this way instead of deleting it.
+    if (key == "X-GNOME-Autostart-enabled") fields.switched_off = value == "false";
   }
   return fields;
 }
@@ -158,7 +164,7 @@ std::string AutostartFolder::EntryPath(std::string_view name) const {
   if (DIR* dir = opendir(folder_.c_str())) {
     std::string found;
     while (const dirent* entry = readdir(dir)) {
-      if (SameName(entry->d_name, wanted)) {
+      if (EqualIgnoringAsciiCase(entry->d_name, wanted)) {
         found = folder_ + "/" + entry->d_name;
         break;
       }
@@ -175,7 +181,7 @@ StoreResult AutostartFolder::Query(std::string_view name, std::optional<RegValue
   const std::string path = EntryPath(name);
   if (path.empty()) return StoreResult::kDone;
   const EntryFields fields = ReadEntry(path);
-  if (!fields.present || fields.hidden) return StoreResult::kDone;
+  if (!fields.present || fields.StartsNothing()) return StoreResult::kDone;
   const std::optional<std::string>& text = fields.run_value ? fields.run_value : fields.exec;
   if (!text) return StoreResult::kDone;
   *value = RegValue{std::string(name), regString, *text + '\0'};
@@ -203,7 +209,7 @@ StoreResult AutostartFolder::Delete(std::string_view name, bool* deleted) const 
   const std::string path = EntryPath(name);
   if (path.empty()) return StoreResult::kDone;
   const EntryFields fields = ReadEntry(path);
-  if (!fields.present || fields.hidden) return StoreResult::kDone;
+  if (!fields.present || fields.StartsNothing()) return StoreResult::kDone;
   *deleted = unlink(path.c_str()) == 0;
   return StoreResult::kDone;
 }

@@ -12,7 +12,8 @@ namespace plv {
 // The log-on start values stored as XDG autostart entries: the value NAME is the file
 // FOLDER/NAME.desktop (found without regard to letter case), whose Exec line starts the command
 // line the value holds. The exact text written is kept in the entry too, so reading it back gives
-// that text. An entry that is hidden ("Hidden=true") counts as absent.
+// that text. An entry that is hidden ("Hidden=true") or switched off ("X-GNOME-Autostart-enabled=false")
+// starts nothing and counts as absent; writing the value replaces it by an entry that runs.
 class AutostartFolder {
  public:
   explicit AutostartFolder(std::string folder) : folder_(std::move(folder)) {}

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/ascii_case.h"
+#include "platform/locale_text.h"
+
 namespace plv {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -160,14 +161,12 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A text value can be written as "..." when it is one line of text with exactly one zero at its end.
+// A text value can be written as "..." when it is one line of UTF-8 text with exactly one zero at
+// its end.
 bool WritableAsQuotedText(const RegValue& value) {
   if (value.type != regString || value.data.empty() || value.data.back() != '\0') return false;
-  for (std::size_t i = 0; i + 1 < value.data.size(); ++i) {
-    const char c = value.data[i];
-    if (c == '\0' || c == '\n' || c == '\r') return false;
-  }
-  return true;
+  const std::string_view text(value.data.data(), value.data.size() - 1);
+  return text.find_first_of(std::string_view("\0\n\r", 3)) == std::string_view::npos && IsValidUtf8(text);
 }
 
 void AppendValue(std::string& out, const RegValue& value) {
@@ -211,70 +210,75 @@ void AppendValue(std::string& out, const RegValue& value) {
   out += '\n';
 }
 
-// A hash of a name that ignores ASCII letter case (FNV-1a).
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+// A hash of a key's name that ignores ASCII letter case (FNV-1a), mixed with its parent's index.
+std::uint64_t ChildHash(std::size_t parent, std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull ^ static_cast<std::uint64_t>(parent);
+  for (char c : name) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
   return h;
 }
 
-// Values named twice in a key (in any letter case) keep the first one's place and the later
-// one's content, as an import would have it. Returns whether there were any. Names are compared
-// by hash first, so a key with many values costs one sort, not a comparison of every pair.
+// Values named twice in a key (in any letter case) keep the first one's place and the last one's
+// content, as an import would have it. Returns whether there were any. Sorting the names once
+// brings equal ones together, so a key with many values never compares every pair.
 bool MergeDuplicateValues(RegKey& key) {
-  const std::size_t n = key.values.size();
+  std::vector<RegValue>& values = key.values;
+  const std::size_t n = values.size();
   if (n < 2) return false;
-  std::vector<std::pair<std::uint64_t, std::size_t>> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = {NameHash(key.values[i].name), i};
-  std::sort(order.begin(), order.end());
-  std::vector<bool> dropped;
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return LessIgnoringAsciiCase(values[a].name, values[b].name);
+  });
+  std::vector<bool> dropped(n, false);
+  bool any = false;
   for (std::size_t a = 0; a < n;) {
     std::size_t b = a + 1;
-    while (b < n && order[b].first == order[a].first) ++b;
-    // order[a .. b) share a hash; merge the equal names among them into the first in file order.
-    for (std::size_t i = a; i < b; ++i) {
-      const std::size_t first = order[i].second;
-      if (!dropped.empty() && dropped[first]) continue;
-      for (std::size_t j = i + 1; j < b; ++j) {
-        const std::size_t later = order[j].second;
-        if ((dropped.empty() || !dropped[later]) && SameName(key.values[first].name, key.values[later].name)) {
-          if (dropped.empty()) dropped.assign(n, false);
-          dropped[later] = true;
-        }
-      }
+    while (b < n && EqualIgnoringAsciiCase(values[order[a]].name, values[order[b]].name)) ++b;
+    // order[a .. b) is one name, in file order.
+    if (b - a > 1) {
+      RegValue& first = values[order[a]];
+      RegValue& last = values[order[b - 1]];
+      first.type = last.type;
+      first.data = std::move(last.data);
+      for (std::size_t i = a + 1; i < b; ++i) dropped[order[i]] = true;
+      any = true;
     }
     a = b;
   }
-  if (dropped.empty()) return false;
-  // The last of each group of equal names gives the content; the first keeps the place.
+  if (!any) return false;
   std::vector<RegValue> kept;
   for (std::size_t i = 0; i < n; ++i) {
-    if (dropped[i]) {
-      for (RegValue& k : kept) {
-        if (SameName(k.name, key.values[i].name)) {
-          k.type = key.values[i].type;
-          k.data = std::move(key.values[i].data);
-        }
-      }
-    } else {
-      kept.push_back(std::move(key.values[i]));
-    }
+    if (!dropped[i]) kept.push_back(std::move(values[i]));
   }
-  key.values = std::move(kept);
+  values = std::move(kept);
   return true;
+}
+
+// The names of a key path, or nothing when the path is empty or beyond the registry's bounds (a
+// root and at most kMaxKeyDepth levels below it, names of at most kMaxKeyNameLength characters).
+std::optional<std::vector<std::string_view>> KeyNames(std::string_view path) {
+  std::vector<std::string_view> names;
+  while (!path.empty()) {
+    const std::size_t end = path.find('\\');
+    const std::string_view name = path.substr(0, end);
+    if (!name.empty()) {
+      if (names.size() == kMaxKeyDepth + 1) return std::nullopt;
+      std::size_t characters = 0;
+      for (std::size_t pos = 0; pos < name.size(); pos += CharacterLength(name, pos)) {
+        if (++characters > kMaxKeyNameLength) return std::nullopt;
+      }
+      names.push_back(name);
+    }
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
 }
 
 }  // namespace
 
 bool WritableRegName(std::string_view name) { return name.find('\n') == std::string_view::npos; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string NormalizeKeyPath(std::string_view path) {
   std::string out;
@@ -293,7 +297,7 @@ std::string NormalizeKeyPath(std::string_view path) {
 
 RegValue* RegKey::FindValue(std::string_view name) {
   for (RegValue& v : values) {
-    if (SameName(v.name, name)) return &v;
+    if (EqualIgnoringAsciiCase(v.name, name)) return &v;
   }
   return nullptr;
 }
@@ -302,28 +306,61 @@ const RegValue* RegKey::FindValue(std::string_view name) const {
   return const_cast<RegKey*>(this)->FindValue(name);
 }
 
-RegKey* RegDocument::FindKey(std::string_view path) {
-  for (RegKey& k : keys) {
-    if (SameName(k.path, path)) return &k;
+std::string RegDocument::PathOf(const RegKey& key) const {
+  std::vector<const RegKey*> chain;
+  std::size_t length = 0;
+  for (const RegKey* k = &key;; k = &keys_[k->parent]) {
+    chain.push_back(k);
+    length += k->name.size() + 1;
+    if (k->parent == RegKey::kNoParent) break;
   }
-  return nullptr;
+  std::string path;
+  path.reserve(length);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '\\';
+    path += (*it)->name;
+  }
+  return path;
+}
+
+std::size_t RegDocument::FindChild(std::size_t parent, std::string_view name) const {
+  const auto [first, last] = children_.equal_range(ChildHash(parent, name));
+  for (auto it = first; it != last; ++it) {
+    const RegKey& k = keys_[it->second];
+    if (k.parent == parent && EqualIgnoringAsciiCase(k.name, name)) return it->second;
+  }
+  return RegKey::kNoParent;
+}
+
+RegKey* RegDocument::FindKey(std::string_view path) {
+  const std::optional<std::vector<std::string_view>> names = KeyNames(path);
+  if (!names) return nullptr;
+  std::size_t key = RegKey::kNoParent;
+  for (const std::string_view name : *names) {
+    key = FindChild(key, name);
+    if (key == RegKey::kNoParent) return nullptr;
+  }
+  return &keys_[key];
 }
 
 const RegKey* RegDocument::FindKey(std::string_view path) const {
   return const_cast<RegDocument*>(this)->FindKey(path);
 }
 
-RegKey& RegDocument::CreateKey(std::string_view path) {
-  if (RegKey* existing = FindKey(path)) return *existing;
-  // Parents first, so that the text lists a tree from its root down; a new key takes the
-  // spelling its parent already has. The roots themselves always exist and get no section.
-  std::string full(path);
-  const std::size_t cut = path.rfind('\\');
-  if (cut != std::string_view::npos && path.substr(0, cut).find('\\') != std::string_view::npos) {
-    full = CreateKey(path.substr(0, cut)).path + std::string(path.substr(cut));
+RegKey* RegDocument::CreateKey(std::string_view path) {
+  const std::optional<std::vector<std::string_view>> names = KeyNames(path);
+  if (!names) return nullptr;
+  std::size_t key = RegKey::kNoParent;
+  for (const std::string_view name : *names) {
+    std::size_t child = FindChild(key, name);
+    if (child == RegKey::kNoParent) {
+      child = keys_.size();
+      keys_.push_back(RegKey{std::string(name), key, {}});
+      children_.emplace(ChildHash(key, name), child);
+    }
+    key = child;
   }
-  keys.push_back(RegKey{std::move(full), {}});
-  return keys.back();
+  return &keys_[key];
 }
 
 RegDocument ParseRegText(std::string_view text) {
@@ -346,13 +383,10 @@ RegDocument ParseRegText(std::string_view text) {
     const std::string_view line = TrimLeft(lines[i]);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      key = nullptr;
-      const std::string path = line.back() == ']' ? NormalizeKeyPath(line.substr(1, line.size() - 2)) : "";
-      if (path.empty() || path.front() == '-') {
-        doc.damaged = true;
-        continue;
-      }
-      key = &doc.CreateKey(path);
+      // A key that cannot be read, and the values under it, are skipped.
+      const std::string_view path = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string_view();
+      key = path.empty() || path.front() == '-' ? nullptr : doc.CreateKey(path);
+      if (key == nullptr) doc.damaged = true;
       continue;
     }
 
@@ -379,25 +413,29 @@ RegDocument ParseRegText(std::string_view text) {
     value->name = std::move(*name);
     key->values.push_back(std::move(*value));
   }
-  for (RegKey& k : doc.keys) {
+  for (RegKey& k : doc.Keys()) {
     if (MergeDuplicateValues(k)) doc.damaged = true;
   }
   return doc;
 }
 
 std::string FormatRegText(const RegDocument& document) {
+  const std::vector<RegKey>& keys = document.Keys();
   std::string out;
   std::size_t size = 64;
-  for (const RegKey& key : document.keys) {
-    size += key.path.size() + 8;
+  for (const RegKey& key : keys) {
+    size += key.name.size() + 8;
     for (const RegValue& value : key.values) size += value.name.size() + 3 * value.data.size() + 16;
   }
   out.reserve(size);
   out += kRegFileHeader;
   out += '\n';
-  for (const RegKey& key : document.keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const RegKey& key = keys[i];
+    // Implied by the section of the key below it that follows, as reading that section creates it.
+    if (key.values.empty() && i + 1 < keys.size() && keys[i + 1].parent == i) continue;
     out += "\n[";
-    out += key.path;
+    out += document.PathOf(key);
     out += "]\n";
     for (const RegValue& value : key.values) {
       if (WritableRegName(value.name)) AppendValue(out, value);

@@ -52,6 +52,20 @@ StoreResult RegSetValue(RegRoot root, std::string_view key_path, const RegValue&
   return Store(root).Set(key_path, value);
 }
 
+StoreResult RegSetValues(RegRoot root, std::string_view key_path, std::span<const RegValue> values,
+                         std::size_t* refused) {
+  if (!IsRunKey(key_path)) return Store(root).SetValues(key_path, values, refused);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const StoreResult result = RegSetValue(root, key_path, values[i]);
+    if (result != StoreResult::kDone) {
+      if (refused != nullptr) *refused = i;
+      return result;
+    }
+  }
+  if (refused != nullptr) *refused = values.size();
+  return StoreResult::kDone;
+}
+
 StoreResult RegDeleteValue(RegRoot root, std::string_view key_path, std::string_view name, bool* deleted) {
   if (IsRunKey(key_path)) {
     *deleted = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ bool IsRunKey(std::string_view key_path);
 // and every missing key above it), does its access and closes everything.
 StoreResult RegQueryValue(RegRoot root, std::string_view key_path, std::string_view name, std::optional<RegValue>* value);
 StoreResult RegSetValue(RegRoot root, std::string_view key_path, const RegValue& value);
+// Several values of one key at once (StoreFile::SetValues): one replacement of the store file;
+// values of the log-on start key are set one after the other.
+StoreResult RegSetValues(RegRoot root, std::string_view key_path, std::span<const RegValue> values,
+                         std::size_t* refused);
 StoreResult RegDeleteValue(RegRoot root, std::string_view key_path, std::string_view name, bool* deleted);
 
 // Whether every store write waits for the disk (off by default: the rename alone keeps the file

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/ascii_case.h"
+
 namespace plv {
 
 namespace {
@@ -12,6 +14,6 @@ const char* RegRootName(RegRoot root) {
   return root == RegRoot::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-bool IsRunKey(std::string_view key_path) { return SameName(NormalizeKeyPath(key_path), kRunKeyPath); }
+bool IsRunKey(std::string_view key_path) { return EqualIgnoringAsciiCase(NormalizeKeyPath(key_path), kRunKeyPath); }
 
 }  // namespace plv

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "platform/file_ops.h"
 
 namespace plv {
@@ -116,34 +117,66 @@ StoreResult StoreFile::Query(std::string_view key_path, std::string_view name, s
   }
 
   // Opening the key creates it.
+  bool opened = false;
   const StoreResult result = Modify([&](RegDocument& doc) {
     if (const RegKey* found = doc.FindKey(key)) {
+      opened = true;
       if (const RegValue* v = found->FindValue(name)) *value = *v;
       return Change::kNone;
     }
-    doc.CreateKey(key);
-    return Change::kWrite;
+    opened = doc.CreateKey(key) != nullptr;
+    return opened ? Change::kWrite : Change::kNone;
   });
-  return result == StoreResult::kDone ? result : StoreResult::kKeyUnavailable;
+  return result == StoreResult::kDone && opened ? result : StoreResult::kKeyUnavailable;
 }
 
+namespace {
+
+// Set's change of one value in its key; false when it changes nothing.
+bool SetInKey(RegKey& key, bool key_existed, const RegValue& value) {
+  if (RegValue* existing = key.FindValue(value.name)) {
+    // Rewriting the same value changes nothing; the drags store unchanged values often.
+    if (existing->type == value.type && existing->data == value.data && key_existed) return false;
+    existing->type = value.type;
+    existing->data = value.data;
+  } else {
+    key.values.push_back(value);
+  }
+  return true;
+}
+
+}  // namespace
+
 StoreResult StoreFile::Set(std::string_view key_path, const RegValue& value) const {
+  return SetValues(key_path, std::span<const RegValue>(&value, 1));
+}
+
+StoreResult StoreFile::SetValues(std::string_view key_path, std::span<const RegValue> values,
+                                 std::size_t* refused) const {
   if (!WritableRegName(key_path)) return StoreResult::kKeyUnavailable;
-  if (!WritableRegName(value.name)) return StoreResult::kWriteRefused;
+  std::size_t writable = 0;
+  while (writable < values.size() && WritableRegName(values[writable].name)) ++writable;
+  if (refused != nullptr) *refused = writable;
   const std::string key = FullKeyPath(key_path);
-  return Modify([&](RegDocument& doc) {
-    const bool key_existed = doc.FindKey(key) != nullptr;
-    RegKey& k = doc.CreateKey(key);
-    if (RegValue* existing = k.FindValue(value.name)) {
-      // Rewriting the same value changes nothing; the drags store unchanged values often.
-      if (existing->type == value.type && existing->data == value.data && key_existed) return Change::kNone;
-      existing->type = value.type;
-      existing->data = value.data;
-    } else {
-      k.values.push_back(value);
-    }
-    return Change::kWrite;
-  });
+  StoreResult result = StoreResult::kDone;
+  bool opened = true;
+  if (writable > 0) {
+    result = Modify([&](RegDocument& doc) {
+      const bool key_existed = doc.FindKey(key) != nullptr;
+      RegKey* k = doc.CreateKey(key);
+      opened = k != nullptr;
+      if (!opened) return Change::kNone;
+      bool changed = false;
+      for (std::size_t i = 0; i < writable; ++i) changed = SetInKey(*k, key_existed, values[i]) || changed;
+      return changed ? Change::kWrite : Change::kNone;
+    });
+  }
+  if (result == StoreResult::kDone && !opened) result = StoreResult::kKeyUnavailable;
+  if (result != StoreResult::kDone) {
+    if (refused != nullptr) *refused = 0;
+    return result;
+  }
+  return writable < values.size() ? StoreResult::kWriteRefused : StoreResult::kDone;
 }
 
 StoreResult StoreFile::Delete(std::string_view key_path, std::string_view name, bool* deleted) const {
@@ -151,12 +184,15 @@ StoreResult StoreFile::Delete(std::string_view key_path, std::string_view name, 
   if (!WritableRegName(key_path)) return StoreResult::kKeyUnavailable;
   const std::string key = FullKeyPath(key_path);
   bool found_value = false;
+  bool opened = false;
   const StoreResult result = Modify([&](RegDocument& doc) {
     const bool key_existed = doc.FindKey(key) != nullptr;
-    RegKey& k = doc.CreateKey(key);
-    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
-      if (SameName(it->name, name)) {
-        k.values.erase(it);
+    RegKey* k = doc.CreateKey(key);
+    opened = k != nullptr;
+    if (!opened) return Change::kNone;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+      if (EqualIgnoringAsciiCase(it->name, name)) {
+        k->values.erase(it);
         found_value = true;
         return Change::kWrite;
       }
@@ -164,7 +200,7 @@ StoreResult StoreFile::Delete(std::string_view key_path, std::string_view name, 
     return key_existed ? Change::kNone : Change::kWrite;
   });
   *deleted = found_value && result == StoreResult::kDone;
-  return result;
+  return result == StoreResult::kDone && !opened ? StoreResult::kKeyUnavailable : result;
 }
 
 }  // namespace plv

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ class StoreFile {
   StoreResult Query(std::string_view key_path, std::string_view name, std::optional<RegValue>* value) const;
   // Opens (creates) the key and stores the value; a value with the same name is replaced.
   StoreResult Set(std::string_view key_path, const RegValue& value) const;
+  // Stores several values of one key in one replacement of the file: afterwards the file holds
+  // what Set of each value in turn would leave, and a crash leaves all of them old or all new. A
+  // value whose name the store refuses ends the batch: those before it are stored. *refused (when
+  // given) receives the index of the first value not stored (values.size() when all were).
+  StoreResult SetValues(std::string_view key_path, std::span<const RegValue> values,
+                        std::size_t* refused = nullptr) const;
   // Opens (creates) the key and deletes the value; *deleted tells whether one was deleted.
   StoreResult Delete(std::string_view key_path, std::string_view name, bool* deleted) const;
 

@@ -60,4 +60,30 @@ void AppendUtf8(char32_t code, std::string& out) {
   }
 }
 
+bool IsValidUtf8(std::string_view text) {
+  char32_t code = 0;
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    if (!DecodeUtf8(text, pos, &code, &length)) return false;
+  }
+  return true;
+}
+
+std::string ShowableText(std::string_view text) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string out;
+  out.reserve(text.size());
+  char32_t code = 0;
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    if (DecodeUtf8(text, pos, &code, &length)) {
+      out.append(text.substr(pos, length));
+    } else {
+      const auto byte = static_cast<std::uint8_t>(text[pos]);
+      AppendUtf8(byte >= 0xA0 ? byte : kReplacement, out);
+    }
+  }
+  return out;
+}
+
 }  // namespace plv

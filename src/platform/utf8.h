@@ -18,4 +18,13 @@ std::size_t CharacterLength(std::string_view text, std::size_t pos);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(char32_t code, std::string& out);
 
+// Whether every byte of the text belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
+// The text as it can best be shown: valid UTF-8 as it is, and each byte that starts no valid
+// sequence as the Latin-1 character of its code (the usual encoding of such names on older
+// systems), except the codes 0x80 to 0x9F, which are no characters there and show as U+FFFD.
+// "Caf\xE9" gives "Café". The result is always valid UTF-8.
+std::string ShowableText(std::string_view text);
+
 }  // namespace plv

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,23 @@ bool Unquote(std::string_view quoted, std::string* out) {
     *out += quoted[i];
   }
   return true;
+}
+
+// The folders xdg-user-dirs makes below the home folder when nothing else is set.
+struct TUserDirDefault {
+  std::string_view name;
+  const char* folder;
+};
+constexpr TUserDirDefault kUserDirDefaults[] = {
+    {"DESKTOP", "Desktop"},     {"DOWNLOAD", "Downloads"}, {"TEMPLATES", "Templates"}, {"PUBLICSHARE", "Public"},
+    {"DOCUMENTS", "Documents"}, {"MUSIC", "Music"},        {"PICTURES", "Pictures"},   {"VIDEOS", "Videos"},
+};
+
+std::string UserDirDefault(const std::string& name) {
+  for (const TUserDirDefault& d : kUserDirDefaults) {
+    if (d.name == name) return UnderHome(d.folder);
+  }
+  return {};
 }
 
 }  // namespace
@@ -81,12 +99,12 @@ std::string XdgConfigDir() {
 
 std::string XdgUserDir(const std::string& name) {
   const std::string config = XdgConfigHome();
-  if (config.empty()) return {};
+  if (config.empty()) return UserDirDefault(name);
   std::ifstream file(config + "/user-dirs.dirs");
   const std::string wanted = "XDG_" + name + "_DIR=";
   const std::string home = HomeFolder();
   std::string line;
-  std::string result;
+  std::optional<std::string> result;
   while (std::getline(file, line)) {
     std::string_view text = line;
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -103,8 +121,9 @@ std::string XdgUserDir(const std::string& name) {
     }
     result = WithoutTrailingSlash(value);
   }
-  if (result == home) return {};
-  return result;
+  if (!result) return UserDirDefault(name);
+  if (*result == home) return {};
+  return *result;
 }
 
 }  // namespace plv

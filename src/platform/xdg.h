@@ -17,8 +17,11 @@ std::string XdgDataHome();
 std::string XdgConfigDir();
 
 // A folder of the user-dirs settings ($XDG_CONFIG_HOME/user-dirs.dirs), by its name there
-// without "XDG_" and "_DIR" ("PICTURES", "DOCUMENTS", "DESKTOP"). Empty when the file does not
-// name it, names it badly, or names the home folder itself (which means "not used").
+// without "XDG_" and "_DIR" ("PICTURES", "DOCUMENTS", "DESKTOP"): the folder the file names, or,
+// where it names none in a valid form (no such file at all, say), the user-dirs default below the
+// home folder ($HOME/Pictures, $HOME/Documents, $HOME/Desktop, ...). Empty when the file names the
+// home folder itself (which means "not used"), and for a name without a default. Whether the
+// folder exists is not checked.
 std::string XdgUserDir(const std::string& name);
 
 // Removes trailing "/" characters, keeping a lone "/".

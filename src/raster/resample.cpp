@@ -15,6 +15,7 @@
 #include "raster/kernels.h"
 #include "raster/resample.h"
 #include "raster/resample_literal.h"
+#include "raster/resample_plan.h"
 #include "raster/rounding.h"
 #include "raster/stretch.h"
 
@@ -23,96 +24,6 @@ namespace plv {
 namespace detail {
 
 namespace {
-
-// The horizontal clusters in contiguous form: entries at one position merged (their products add
-// up the same), gaps filled with weight 0, each cluster padded to a multiple of four taps.
-struct HorizontalPlan {
-  int Lo = 0;
-  int Hi = 0;
-  std::vector<ContiguousCluster> Clusters;
-  std::vector<std::int16_t> Weights;
-  bool Fits = true;  // every weight fits in 16 bits
-};
-
-HorizontalPlan PlanHorizontal(const TMappingTable& table) {
-  HorizontalPlan plan;
-  plan.Lo = std::numeric_limits<int>::max();
-  plan.Hi = std::numeric_limits<int>::min();
-  for (const TCluster& cluster : table) {
-    for (const TClusterEntry& e : cluster) {
-      plan.Lo = std::min(plan.Lo, e.Position);
-      plan.Hi = std::max(plan.Hi, e.Position);
-    }
-  }
-  plan.Clusters.reserve(table.size());
-  std::vector<long long> merged;
-  for (const TCluster& cluster : table) {
-    int first = cluster.front().Position;
-    int last = first;
-    for (const TClusterEntry& e : cluster) {
-      first = std::min(first, e.Position);
-      last = std::max(last, e.Position);
-    }
-    merged.assign(static_cast<std::size_t>(last - first + 1), 0);
-    long long sum = 0;
-    for (const TClusterEntry& e : cluster) {
-      merged[static_cast<std::size_t>(e.Position - first)] += e.Weight;
-      sum += e.Weight;
-    }
-    const int count = (static_cast<int>(merged.size()) + 3) & ~3;
-    merged.resize(static_cast<std::size_t>(count), 0);
-    ContiguousCluster c{first - plan.Lo, count, static_cast<std::int32_t>(plan.Weights.size()), 0};
-    for (int t = 0; t < count; t += 2) {
-      const long long w0 = merged[static_cast<std::size_t>(t)];
-      const long long w1 = merged[static_cast<std::size_t>(t + 1)];
-      if (w0 < -32768 || w0 > 32767 || w1 < -32768 || w1 > 32767) plan.Fits = false;
-      for (int lane = 0; lane < 4; ++lane) {
-        plan.Weights.push_back(static_cast<std::int16_t>(w0));
-        plan.Weights.push_back(static_cast<std::int16_t>(w1));
-      }
-    }
-    if (sum < -256 || sum > 256) plan.Fits = false;  // keeps the bias below 2^23
-    c.Bias = static_cast<std::int32_t>(32768 * sum);
-    plan.Clusters.push_back(c);
-  }
-  return plan;
-}
-
-// The vertical clusters as taps: entries at one row merged, weight-0 taps dropped. Fits16 tells
-// whether every merged weight is at least 0, which keeps the vertical sums within 16 bits.
-struct VerticalPlan {
-  std::vector<std::vector<ResampleTap>> Taps;  // rows filled in per destination row
-  std::vector<std::vector<int>> Rows;
-  bool Fits16 = true;
-};
-
-VerticalPlan PlanVertical(const TMappingTable& table) {
-  VerticalPlan plan;
-  plan.Taps.resize(table.size());
-  plan.Rows.resize(table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    std::vector<int>& rows = plan.Rows[i];
-    std::vector<ResampleTap>& taps = plan.Taps[i];
-    for (const TClusterEntry& e : table[i]) {
-      if (!rows.empty() && rows.back() == e.Position) {
-        taps.back().Weight += e.Weight;
-      } else {
-        rows.push_back(e.Position);
-        taps.push_back({nullptr, e.Weight});
-      }
-    }
-    for (std::size_t t = 0; t < taps.size();) {
-      if (taps[t].Weight < 0) plan.Fits16 = false;
-      if (taps[t].Weight == 0) {
-        taps.erase(taps.begin() + static_cast<std::ptrdiff_t>(t));
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(t));
-      } else {
-        ++t;
-      }
-    }
-  }
-  return plan;
-}
 
 // Writes a finished row of samples: stored as they are (dmOpaque) or blended (dmBlend).
 void PutRow(const RasterKernels& k, const TColor32* samples, TColor32* dst, int count, TDrawMode mode,

@@ -40,17 +40,14 @@ constexpr TMenuItemSpec kGamma[] = {
     {.Name = "mniOriginalGamma", .Caption = "Original", .Enabled = false, .Checked = true, .Default = true,
      .Radio = true},
 };
-// The picture loading attaches Yes3Click and No3Click.
 constexpr TMenuItemSpec kBlackAndWhite[] = {
-    {.Name = "Yes3", .Caption = "Yes", .Radio = true},
-    {.Name = "No3", .Caption = "No", .Checked = true, .Default = true, .Radio = true},
+    {.Name = "Yes3", .Caption = "Yes", .Radio = true, .OnClick = &M::Yes3Click},
+    {.Name = "No3", .Caption = "No", .Checked = true, .Default = true, .Radio = true, .OnClick = &M::No3Click},
 };
 
-// The picture import attaches mniBrowseClick, the preview window mniViewClick, the placement
-// model mniResetPositionClick.
 constexpr TMenuItemSpec kImage[] = {
-    {.Name = "mniBrowse", .Caption = "Browse...", .Default = true},
-    {.Name = "mniView", .Caption = "View"},
+    {.Name = "mniBrowse", .Caption = "Browse...", .Default = true, .OnClick = &M::mniBrowseClick},
+    {.Name = "mniView", .Caption = "View", .OnClick = &M::mniViewClick},
     {.Name = "N4", .Caption = "-"},
     {.Name = "mniFlipHorizontally", .Caption = "Flip Horizontally", .Enabled = false, .Items = kFlipHorizontally},
     {.Name = "mniFlipVertically", .Caption = "Flip Vertically", .Enabled = false, .Items = kFlipVertically},
@@ -61,7 +58,7 @@ constexpr TMenuItemSpec kImage[] = {
     {.Name = "minGamma", .Caption = "Gamma", .Enabled = false, .Items = kGamma},
     {.Name = "mniBlackAndWhite", .Caption = "Black && White", .Items = kBlackAndWhite},
     {.Name = "N2", .Caption = "-"},
-    {.Name = "mniResetPosition", .Caption = "Reset Position"},
+    {.Name = "mniResetPosition", .Caption = "Reset Position", .OnClick = &M::mniResetPositionClick},
 };
 
 // Each Tag is the window alpha of its level (63, not 64, for 75%).
@@ -92,16 +89,15 @@ constexpr TMenuItemSpec kOptions[] = {
     {.Name = "mniSelfCloseDelay", .Caption = "Self Close Delay", .Enabled = false, .Items = kSelfCloseDelay},
 };
 
-// The tips window attaches mniTipsClick, the about window mniAboutClick.
 constexpr TMenuItemSpec kHelp[] = {
     {.Name = "mniProgramHelp", .Caption = "Program Help", .OnClick = &M::mniProgramHelpClick},
     {.Name = "mniFAQ", .Caption = "FAQ", .OnClick = &M::mniFAQClick},
-    {.Name = "mniTips", .Caption = "Tips && Tricks..."},
+    {.Name = "mniTips", .Caption = "Tips && Tricks...", .OnClick = &M::mniTipsClick},
     {.Name = "N6", .Caption = "-"},
     {.Name = "mniHomepage", .Caption = "Home Page", .OnClick = &M::mniHomepageClick},
     {.Name = "mniCheckforUpdate", .Caption = "Check for Update", .OnClick = &M::mniCheckforUpdateClick},
     {.Name = "N5", .Caption = "-"},
-    {.Name = "mniAbout", .Caption = "About..."},
+    {.Name = "mniAbout", .Caption = "About...", .OnClick = &M::mniAboutClick},
 };
 
 constexpr TMenuItemSpec kMore[] = {

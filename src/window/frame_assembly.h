@@ -4,16 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "app/frame_offsets.h"
 #include "window/window_region.h"
 
 namespace plv {
 
 class TBitmap;
 class TImage32;
-
-// Where the frame sits in the window: both 0, the frame fills the window.
-inline constexpr int FrameOffsetX = 0;
-inline constexpr int FrameOffsetY = 0;
 
 // The layers of a frame above the picture, bottom to top, each with its master alpha. Each
 // layer's colour is the entry NAME.bmp and its alpha the intensity of the entry NAMEt.bmp.

@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPalette>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <unistd.h>
 
@@ -17,18 +19,29 @@
 #include "app/settings.h"
 #include "app/web_addresses.h"
 #include "codecs/bitmap.h"
+#include "dialogs/about_window.h"
+#include "dialogs/tips_window.h"
 #include "frames/frame_catalogue.h"
 #include "frames/frame_install.h"
 #include "frames/frame_names.h"
 #include "frames/rejected_frame_message.h"
 #include "frames/unscramble_package.h"
 #include "frames/unzip_to_image.h"
+#include "picture/busy_cursor.h"
+#include "picture/drop_target.h"
+#include "picture/gestures.h"
+#include "picture/open_picture_dialog.h"
+#include "picture/picture_files.h"
+#include "picture/picture_import.h"
+#include "picture/placement.h"
+#include "picture/preview_window.h"
+#include "platform/ascii_case.h"
 #include "platform/locale_text.h"
 #include "platform/screen.h"
 #include "window/application_windows.h"
 #include "window/context_menu.h"
+#include "picture/image32_widget.h"
 #include "window/fading.h"
-#include "window/image32_widget.h"
 #include "window/message_box.h"
 #include "window/transparency.h"
 #include "window/tray_icon.h"
@@ -48,17 +61,16 @@ constexpr std::string_view kRunValueName = "Pale Lumen Vista";
 // The frame items and the separator before them carry Tag 1.
 constexpr int kFrameItemTag = 1;
 
+// A frame item's name as its package file gives it, byte for byte: the caption only shows it, and
+// a file name that is not UTF-8 has no exact caption.
+constexpr const char* kFrameNameProperty = "FrameName";
+
+std::string FrameNameOf(const QAction* item) { return item->property(kFrameNameProperty).toByteArray().toStdString(); }
+
 // Qt sends a window's whole shape in one request, which the X server refuses above about 32,700
 // rectangles (without BIG-REQUESTS), leaving the window invisible without a word. Larger shapes
 // go to the X server in parts.
 constexpr std::size_t kLargestQtShape = 30000;
-
-std::string AsciiUpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The Run value's data: the running executable's full path in double quotes.
 std::string RunCommand() { return "\"" + ExecutableFile() + "\""; }
@@ -95,6 +107,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   view.OnMouseMove = [this](TImage32& sender, TShiftState shift, int x, int y, TCustomLayer* layer) {
     Image321MouseMove(sender, shift, x, y, layer);
   };
+  view.OnDblClick = [this](TImage32&) { mniViewClick(nullptr); };
+  placement_ = std::make_unique<TPicturePlacement>(view);
+  drop_picture_target_ = new TDropFileTarget(this);
+  drop_picture_target_->OnDragOver = [this] { DropPictureTargetDragOver(); };
+  drop_picture_target_->OnDrop = [this](const std::vector<std::string>& files) { DropPictureTargetDrop(files); };
   view.OnClick = [this](TImage32& sender) { Image321Click(sender); };
   application_windows_ = std::make_unique<TApplicationWindows>();
   fading_ = std::make_unique<TPictureFade>(view, [this] { application_windows_->Minimize(); });
@@ -109,6 +126,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   connect(image321_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { popup_menu_->popup(image321_->mapToGlobal(pos)); });
 
+  // Disabled until the last step of FormCreate.
+  tim_tips_ = new QTimer(this);
+  tim_tips_->setObjectName(QStringLiteral("timTips"));
+  tim_tips_->setInterval(1000);
+  connect(tim_tips_, &QTimer::timeout, this, &TfrmMain::timTipsTimer);
+
   winId();  // the native window exists from here on, as the window class does
   SetWindowClass(*this, "PaleLumenVista", kWindowClassName);
 
@@ -118,12 +141,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 }
 
 TfrmMain::~TfrmMain() {
-  // FormDestroy: the drop targets that FormCreate attaches are detached here.
+  // FormDestroy: the drop targets that FormCreate attached are detached.
+  drop_picture_target_->Detach();
 }
 
 void TfrmMain::FormCreate() {
   // Each step restores one part of the last state, in this order:
-  //  1. drop targets on the window and on the view;
+  //  1. drop targets on the window and on the view: the window itself accepts no drop (a widget
+  //     refuses them unless it asks for them), the view accepts files;
+  drop_picture_target_->Attach(*image321_);
 
   //  2. the shared entry stream for package entries, empty;
   EntryStream().Clear();
@@ -162,6 +188,7 @@ void TfrmMain::FormCreate() {
 
   // 10. the fade-in timer starts, and the tips timer.
   fading_->TimFadeIn.SetEnabled(true);
+  tim_tips_->start();
 }
 
 void TfrmMain::FormShow() {
@@ -171,9 +198,10 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::Closer() {
   fading_->DisableBoth();
-  // The picture preview window is freed here.
+  FreePreviewPicture();
   ProcessMessages();
-  // An open about window ends as cancelled here.
+  // An open about window ends as cancelled.
+  CancelAboutWindow();
   ProcessMessages();
   close();
 }
@@ -182,7 +210,7 @@ void TfrmMain::Closer() {
 
 int TfrmMain::FillFramesInPopUp() {
   const std::vector<std::string> names = ScanFramesFolder(FramesFolder(), [](const std::string& file_name) {
-    ShowInformation(RejectedFrameMessage(FrameFileToDisplayName(file_name)));
+    ShowInformation(RejectedFrameMessage(ShowableText(FrameFileToDisplayName(file_name))));
   });
   int result = -1;
   if (!names.empty()) {
@@ -199,7 +227,7 @@ int TfrmMain::FillFramesInPopUp() {
 
 void TfrmMain::AddFrameItem(const std::string& Caption) {
   auto* item = new QAction(frame_menu_);
-  const QString caption = QString::fromStdString(Caption);
+  const QString caption = QString::fromStdString(ShowableText(Caption));
   if (Caption == "-") {
     item->setSeparator(true);
   } else {
@@ -207,6 +235,7 @@ void TfrmMain::AddFrameItem(const std::string& Caption) {
     item->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
   }
   item->setProperty("Caption", caption);
+  item->setProperty(kFrameNameProperty, QByteArray::fromStdString(Caption));
   SetTag(item, kFrameItemTag);
   item->setCheckable(true);
   frame_items_->addAction(item);
@@ -214,7 +243,7 @@ void TfrmMain::AddFrameItem(const std::string& Caption) {
   connect(item, &QAction::triggered, this, [this, item] { OnFrameSelect(item); });
 }
 
-void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(CaptionOf(Sender)); }
+void TfrmMain::OnFrameSelect(QAction* Sender) { LoadFrame(FrameNameOf(Sender)); }
 
 bool TfrmMain::LoadFrame(std::string FrameName) {
   hide();
@@ -233,14 +262,14 @@ bool TfrmMain::LoadFrame(std::string FrameName) {
   bool matched = false;
   const QList<QAction*> items = frame_menu_->actions();
   for (QAction* item : items) {
-    if (TagOf(item) == kFrameItemTag && AsciiUpperCase(CaptionOf(item)) == AsciiUpperCase(FrameName)) {
+    if (TagOf(item) == kFrameItemTag && EqualIgnoringAsciiCase(FrameNameOf(item), FrameName)) {
       SetItemChecked(item);
       matched = true;
     }
   }
   if (!matched && first_frame_index_ < items.size()) {
     QAction* first = items[first_frame_index_];
-    FrameName = CaptionOf(first);
+    FrameName = FrameNameOf(first);
     SetItemChecked(first);
   }
 
@@ -250,7 +279,7 @@ bool TfrmMain::LoadFrame(std::string FrameName) {
   if (temp_file.empty()) return false;
 
   AssembleFrame(temp_file, image321_->View(), *this, outline_bitmap_, picture_start_alpha_);
-  // The stored picture "P" is loaded into the picture layer here (LoadImage), at its placement.
+  LoadImage(ReadRegString(SettingsKey, "P"));
   CheckPosition(true);
   WriteRegString(SettingsKey, "U", FrameName);
   return true;
@@ -303,21 +332,116 @@ void TfrmMain::CheckPosition(bool FromWindow) {
 // ---- the view's pointer events
 
 void TfrmMain::Image321MouseDown(TImage32&, TMouseButton, TShiftState, int X, int Y, TCustomLayer*) {
-  // The pressed point becomes the picture's anchor here (CalcZoomPercent).
+  placement_->CalcZoomPercent(X, Y);
   last_drag_y_ = Y;
   grab_x_ = X;
   grab_y_ = Y;
 }
 
-void TfrmMain::Image321MouseMove(TImage32&, TShiftState Shift, int, int, TCustomLayer*) {
-  const bool left = (Shift & ssLeft) != 0;
-  // Left with Ctrl, or the middle button: moving the picture, which the picture gestures handle.
-  if ((left && (Shift & ssCtrl) != 0) || (Shift & ssMiddle) != 0) return;
-  // Left with Shift: zooming the picture, which the picture gestures handle.
-  if (left && (Shift & ssShift) != 0) return;
-  // Left alone (Alt and the right button make no difference): dragging the window.
-  if (left) CheckPosition(false);
+void TfrmMain::Image321MouseMove(TImage32&, TShiftState Shift, int X, int Y, TCustomLayer*) {
+  TPlacementState& state = placement_->State;
+  switch (GestureRuleFor(Shift)) {
+    case TGestureRule::MovePicture:
+      placement_->DrawLayerZero(static_cast<float>(X), static_cast<float>(Y));
+      break;
+    case TGestureRule::ZoomPicture:
+      state.ZoomWidth = state.ZoomWidth + static_cast<float>(last_drag_y_ - Y);
+      last_drag_y_ = Y;
+      placement_->DrawLayerZero(static_cast<float>(state.AnchorX), static_cast<float>(state.AnchorY));
+      break;
+    case TGestureRule::DragWindow:
+      CheckPosition(false);
+      break;
+    case TGestureRule::None:
+      break;
+  }
 }
+
+void TfrmMain::FormMouseWheel(TShiftState, int WheelDelta, TPoint MousePos) {
+  if (!WheelReachesWindow({x(), y(), x() + width(), y() + height()}, MousePos)) return;
+  TPlacementState& state = placement_->State;
+  state.ZoomWidth = WheelZoomWidth(state.ZoomWidth, WheelDelta);
+  placement_->CalcZoomPercent(MousePos.X - x(), MousePos.Y - y());
+  placement_->DrawLayerZero(static_cast<float>(state.AnchorX), static_cast<float>(state.AnchorY));
+}
+
+void TfrmMain::wheelEvent(QWheelEvent* event) {
+  // Qt turns the wheel with Alt held into a horizontal turn; the wheel is the wheel.
+  int delta = event->angleDelta().y();
+  if (delta == 0 && event->modifiers().testFlag(Qt::AltModifier)) delta = event->angleDelta().x();
+  const QPoint pos = event->globalPosition().toPoint();
+  FormMouseWheel(ShiftStateOf(event->modifiers(), event->buttons()), delta, {pos.x(), pos.y()});
+  event->ignore();  // Handled stays false
+}
+
+// ---- the picture
+
+void TfrmMain::LoadImage(const std::string& FileName) { plv::LoadImage(*placement_, *this, FileName); }
+
+void TfrmMain::CheckBlackAndWhite(bool Grey) { SetItemChecked(MenuItem(Grey ? "Yes3" : "No3")); }
+
+void TfrmMain::ResetImagePosition() { placement_->ResetImagePosition(width(), height()); }
+
+void TfrmMain::Yes3Click(QAction*) {
+  WriteRegString(SettingsKey, "BW", "T");
+  LoadImage(ReadRegString(SettingsKey, "P"));
+}
+
+void TfrmMain::No3Click(QAction*) {
+  SetItemChecked(MenuItem("No3"));
+  DeleteRegValue(SettingsKey, "BW");
+  LoadImage(ReadRegString(SettingsKey, "P"));
+}
+
+void TfrmMain::mniResetPositionClick(QAction*) { ResetImagePosition(); }
+
+void TfrmMain::mniBrowseClick(QAction*) {
+  FreePreviewPicture();
+  ProcessMessages();
+  ProcessMessages();
+  std::string folder = ReadRegString(SettingsKey, "BR");
+  if (folder.find_first_not_of(' ') == std::string::npos) folder = PicturesFolder();
+  const std::optional<std::string> chosen = RunOpenPictureDialog(this, folder);
+  if (!chosen) return;
+  ProcessMessages();
+  WriteRegString(SettingsKey, "BR", *chosen);
+  LDApicture(*chosen);
+}
+
+void TfrmMain::LDApicture(const std::string& FileName) {
+  bool stored = false;
+  {
+    const TBusyCursor busy;
+    stored = CopyAndResize(FileName, StoredPicture());
+  }
+  if (!stored) {
+    ShowMessage("Can not load image.");
+    return;
+  }
+  LoadImage(StoredPicture());
+  WriteRegString(SettingsKey, "P", StoredPicture());
+}
+
+void TfrmMain::DropPictureTargetDragOver() { DisableFadingOut(); }
+
+void TfrmMain::DropPictureTargetDrop(const std::vector<std::string>& Files) {
+  DisableFadingOut();
+  if (!Files.empty() && AcceptsDroppedFile(Files.front())) LDApicture(Files.front());
+}
+
+void TfrmMain::mniViewClick(QAction*) {
+  ProcessMessages();
+  FreePreviewPicture();
+  PreviewPicture();
+}
+
+void TfrmMain::PreviewPicture() {
+  TImage32& view = image321_->View();
+  if (view.Layers().Count() == 0) return;
+  plv::PreviewPicture(*this, static_cast<const TBitmapLayer&>(view.Layers().Items(0)).Bitmap());
+}
+
+void TfrmMain::FreePreviewPicture() { plv::FreePreviewPicture(*this); }
 
 // ---- commands of the context menu
 
@@ -332,6 +456,14 @@ void TfrmMain::mniSellCorvantixProductsClick(QAction*) { ShellOpen(std::string(A
 
 void TfrmMain::mniTellaFriendSendEmailClick(QAction*) {
   ComposeMail("", "Pale Lumen Vista...", std::string(ProductPageUrl));
+}
+
+void TfrmMain::mniTipsClick(QAction*) { ShowTipsWindow(SettingsKey, "MsgTips", true); }
+void TfrmMain::mniAboutClick(QAction*) { ShowAboutWindow(); }
+
+void TfrmMain::timTipsTimer() {
+  tim_tips_->stop();
+  ShowTipsWindow(SettingsKey, "MsgTips", false);
 }
 
 void TfrmMain::Yes1Click(QAction*) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "picture/picture_loading.h"
 #include "raster/layers.h"
 #include "window/frame_assembly.h"
 
@@ -13,13 +15,16 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace plv {
 
 class TApplicationWindows;
 class TBitmap;
+class TDropFileTarget;
 class TImage32;
 class TImage32Widget;
+class TPicturePlacement;
 class TPictureFade;
 class TWindowAlpha;
 
@@ -27,7 +32,7 @@ class TWindowAlpha;
 // entry, shaped like the current frame, showing only its layered view Image321. Until a frame is
 // loaded it keeps its design place and size and shows only its black background. Its class name
 // is "Pale Lumen Vista". Every command is reached through the context menu PopUpMenu1.
-class TfrmMain : public QWidget, private TFrameHost {
+class TfrmMain : public QWidget, private TFrameHost, private TPictureHost {
   Q_OBJECT
 
  public:
@@ -57,9 +62,9 @@ class TfrmMain : public QWidget, private TFrameHost {
   // Returns the number of frame items added, or -1 when there is none.
   int FillFramesInPopUp();
 
-  // Makes the frame of that name (compared with the Frame menu's captions by upper-cased ASCII
-  // letters; the first frame when none matches) the current one: the window takes its shape and
-  // size, the view its layers. False when the package is missing or cannot be unscrambled; the
+  // Makes the frame of that name (compared with the frame items' names, the display names as their
+  // package files give them byte for byte, ignoring ASCII letter case; the first frame when none
+  // matches) the current one: the window takes its shape and size, the view its layers. False when the package is missing or cannot be unscrambled; the
   // window is shown again on every path, and the temporary archive is always deleted.
   bool LoadFrame(std::string FrameName);
 
@@ -76,6 +81,22 @@ class TfrmMain : public QWidget, private TFrameHost {
 
   void Image321MouseDown(TImage32& Sender, TMouseButton Button, TShiftState Shift, int X, int Y, TCustomLayer* Layer);
   void Image321MouseMove(TImage32& Sender, TShiftState Shift, int X, int Y, TCustomLayer* Layer);
+  // A wheel turn over the window (MousePos on the screen) zooms the picture about the pointer.
+  void FormMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+
+  // ---- the picture
+
+  // Puts a picture file into the picture layer, grey when "BW" is "T", at its stored placement
+  // when "P" names it, else centred afresh.
+  void LoadImage(const std::string& FileName);
+  // Imports a picture file as the stored picture and shows it; "Can not load image." when the
+  // import finds nothing to store.
+  void LDApicture(const std::string& FileName);
+  void DropPictureTargetDragOver();
+  void DropPictureTargetDrop(const std::vector<std::string>& Files);
+  // The preview window "PFrm" of the picture as it is now; FreePreviewPicture destroys it.
+  void PreviewPicture();
+  void FreePreviewPicture();
 
   // ---- commands of the context menu
 
@@ -90,6 +111,17 @@ class TfrmMain : public QWidget, private TFrameHost {
   void mniTellaFriendSendEmailClick(QAction* Sender);
   void Yes1Click(QAction* Sender);
   void No1Click(QAction* Sender);
+  void Yes3Click(QAction* Sender);
+  void No3Click(QAction* Sender);
+  void mniResetPositionClick(QAction* Sender);
+  void mniBrowseClick(QAction* Sender);
+  void mniViewClick(QAction* Sender);
+  void mniTipsClick(QAction* Sender);
+  void mniAboutClick(QAction* Sender);
+
+  // The tick of timTips, once a second after start-up: the tips window opens unless the user
+  // asked it not to.
+  void timTipsTimer();
 
   // The context menu is about to open.
   void PopUpMenu1Popup();
@@ -122,6 +154,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   // The menu item of that component name; nullptr when there is none.
   QAction* MenuItem(const std::string& name) const;
   TImage32Widget& Image321() const { return *image321_; }
+  TPicturePlacement& Placement() const { return *placement_; }
   int FirstFrameIndex() const { return first_frame_index_; }
   std::uint32_t PictureStartAlpha() const { return picture_start_alpha_; }
   // The window's shape as last given to it (window pixels).
@@ -132,15 +165,21 @@ class TfrmMain : public QWidget, private TFrameHost {
   TApplicationWindows& ApplicationWindows() const { return *application_windows_; }
   QSystemTrayIcon& TrayIcon1() const { return *tray_icon1_; }
   QMenu& PopupMenu2() const { return *popup_menu2_; }
+  QTimer& timTips() const { return *tim_tips_; }
 
   void setVisible(bool visible) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void SetWindowRegion(TRegion region) override;
   void SetClientSize(int width, int height) override;
+  int WindowWidth() const override { return width(); }
+  int WindowHeight() const override { return height(); }
+  void CheckBlackAndWhite(bool Grey) override;
+  void ResetImagePosition();
 
   void AddFrameItem(const std::string& Caption);
   void RestoreWindowPosition();
@@ -148,6 +187,8 @@ class TfrmMain : public QWidget, private TFrameHost {
   void ShowAndBringToFront();
 
   TImage32Widget* image321_ = nullptr;
+  std::unique_ptr<TPicturePlacement> placement_;
+  TDropFileTarget* drop_picture_target_ = nullptr;
   std::unique_ptr<TPictureFade> fading_;
   std::unique_ptr<TWindowAlpha> window_alpha_;
   std::unique_ptr<TApplicationWindows> application_windows_;
@@ -156,6 +197,7 @@ class TfrmMain : public QWidget, private TFrameHost {
   QMenu* popup_menu_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QActionGroup* frame_items_ = nullptr;  // the frame items: radio group 1 of the Frame menu
+  QTimer* tim_tips_ = nullptr;
   int first_frame_index_ = 0;
   std::string install_name_;
   std::unique_ptr<TBitmap> outline_bitmap_;

@@ -92,5 +92,8 @@ TEST(NumberText, Integers) {
 
 TEST(NumberText, TheDecimalSeparatorIsNeverEmpty) { EXPECT_FALSE(DecimalSeparator().empty()); }
 
+// The tests run in the C locale (LC_ALL=C), which groups no digits: figures are grouped by commas.
+TEST(NumberText, TheThousandsSeparatorOfTheCLocaleIsAComma) { EXPECT_EQ(ThousandsSeparator(), ","); }
+
 }  // namespace
 }  // namespace plv

@@ -61,18 +61,31 @@ TEST(PlatformServices, OsVersionClassRowByRow) {
 TEST(PlatformServices, AppVersionComesFromTheBuild) { EXPECT_EQ(GetAppVersion(), "1.8.0.0"); }
 
 TEST(PlatformServices, PicturesFolderFallsBackToDocumentsThenDesktop) {
+  const struct {
+    const char* settings;  // user-dirs.dirs, or nullptr for none
+    const char* desktop;
+    const char* documents;
+    const char* pictures;
+  } rows[] = {
+      {nullptr, "Desktop", "Documents", "Pictures"},  // the user-dirs defaults
+      {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       "Schreibtisch", "Dokumente", "Bilder"},
+  };
+  for (const auto& r : rows) {
+    TempHome home;
+    if (r.settings != nullptr) WriteFile(home.ConfigHome() + "/user-dirs.dirs", r.settings);
+    EXPECT_EQ(PicturesFolder(), "") << r.pictures << ": none exists";
+    for (const char* folder : {r.desktop, r.documents, r.pictures}) {
+      mkdir((home.Root() + "/" + folder).c_str(), 0700);
+      EXPECT_EQ(PicturesFolder(), home.Root() + "/" + folder);
+    }
+  }
+  // Settings that name the pictures folder "not used" pass over it.
   TempHome home;
-  EXPECT_EQ(PicturesFolder(), "");
-  WriteFile(home.ConfigHome() + "/user-dirs.dirs",
-            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
-            "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
-  EXPECT_EQ(PicturesFolder(), "");  // named, but none exists
-  mkdir((home.Root() + "/Desktop").c_str(), 0700);
-  EXPECT_EQ(PicturesFolder(), home.Root() + "/Desktop");
-  mkdir((home.Root() + "/Documents").c_str(), 0700);
+  for (const char* folder : {"Documents", "Pictures"}) mkdir((home.Root() + "/" + folder).c_str(), 0700);
+  WriteFile(home.ConfigHome() + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
   EXPECT_EQ(PicturesFolder(), home.Root() + "/Documents");
-  mkdir((home.Root() + "/Pictures").c_str(), 0700);
-  EXPECT_EQ(PicturesFolder(), home.Root() + "/Pictures");
 }
 
 TEST(PlatformServices, RoamingAppDataFolderIsTheDataHome) {

@@ -166,6 +166,27 @@ TEST(Settings, ADamagedStoreIsKeptAsideBeforeTheFirstWrite) {
   EXPECT_EQ(ReadFile(home.UserStore() + ".damaged"), damaged);
 }
 
+TEST(Settings, AKeyBeyondTheRegistrysBoundsIsDamageKeptAside) {
+  TempHome home;
+  // One key 40,000 levels deep (270 KB): once enough to stop the program at every start.
+  std::string deep = "[HKEY_CURRENT_USER\\SoftWare";
+  for (int i = 0; i < 40000; ++i) deep += "\\level";
+  const std::string damaged = std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"U\"=\"Heart\"\n" + deep + "]\n\"X\"=\"1\"\n";
+  WriteFile(home.UserStore(), damaged);
+  EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
+  WriteRegString(SettingsKey, "T", "5");
+  EXPECT_EQ(ReadFile(home.UserStore() + ".damaged"), damaged);
+  const std::string rewritten = ReadFile(home.UserStore());
+  EXPECT_FALSE(ParseRegText(rewritten).damaged);
+  EXPECT_EQ(rewritten.find("level"), std::string::npos) << "the unreadable key is not carried over";
+  EXPECT_EQ(ReadRegString(SettingsKey, "U"), "Heart");
+  // A key path the store cannot hold is a key that cannot be opened.
+  std::string too_long = "\\SoftWare\\" + std::string(256, 'n');
+  WriteRegString(too_long, "V", "x");
+  EXPECT_EQ(ReadRegString(too_long, "V"), "");
+  EXPECT_EQ(ReadFile(home.UserStore()), rewritten);
+}
+
 TEST(Settings, AStoreKeptAsALinkIsWrittenWhereItPoints) {
   TempHome home;
   const std::string real = home.Root() + "/dotfiles/user.reg";
@@ -227,6 +248,49 @@ TEST(Settings, KillingAWriterAtAnyMomentLeavesAWholeStore) {
   // The next write simply goes on, whatever the killed writer left behind.
   WriteRegString(SettingsKey, "X", "done");
   EXPECT_EQ(ReadRegString(SettingsKey, "X"), "done");
+}
+
+// One placement reaches the store as one replacement: the file then holds byte for byte what the
+// five single writes leave, from any earlier content.
+TEST(Settings, ABatchWriteLeavesWhatTheSingleWritesLeave) {
+  const std::string before_cases[] = {
+      "",                                                                      // a fresh user
+      std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"S\"=\"128\"\n\"U\"=\"Heart\"\n\"x\"=\"1\"\n",
+      std::string("REGEDIT4\n\n") + kSettingsSection + "\n\"X\"=\"150\"\n\"Y\"=\"200\"\n\"L\"=\"50\"\n"
+          "\"R\"=\"50\"\n\"S\"=\"128\"\n",                              // the same values again
+      std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"b\"\n"),
+  };
+  const auto write_placement = [](bool batch) {
+    if (batch) {
+      WriteRegStrings(SettingsKey, {{"X", "150"}, {"Y", "200"}, {"L", "50"}, {"R", "50"}, {"S", "128"}});
+    } else {
+      for (const auto& [name, text] : {std::pair{"X", "150"}, {"Y", "200"}, {"L", "50"}, {"R", "50"}, {"S", "128"}}) {
+        WriteRegString(SettingsKey, name, text);
+      }
+    }
+  };
+  for (const std::string& before : before_cases) {
+    std::string after[2];
+    for (const bool batch : {false, true}) {
+      TempHome home;
+      if (!before.empty()) WriteFile(home.UserStore(), before);
+      write_placement(batch);
+      after[batch] = ReadFile(home.UserStore());
+    }
+    EXPECT_EQ(after[1], after[0]) << "from:\n" << before;
+  }
+}
+
+TEST(Settings, ABatchStopsAtARefusedNameAfterStoringTheValuesBeforeIt) {
+  TempHome home;
+  EXPECT_EQ(ErrorOf([] { WriteRegStrings(SettingsKey, {{"X", "1"}, {"bad\nname", "2"}, {"S", "3"}}); }),
+            "Failed to set data for 'bad\nname'");
+  EXPECT_EQ(ReadRegString(SettingsKey, "X"), "1");
+  EXPECT_EQ(ReadRegString(SettingsKey, "S"), "");
+  // A replacement that cannot be made names the first value: none of them is stored.
+  ASSERT_EQ(mkdir((home.UserStore() + ".new").c_str(), 0700), 0);
+  EXPECT_EQ(ErrorOf([] { WriteRegStrings(SettingsKey, {{"Y", "1"}, {"L", "2"}}); }), "Failed to set data for 'Y'");
+  EXPECT_EQ(ReadRegString(SettingsKey, "Y"), "");
 }
 
 // A synced write asks the system to put the new file on the disk (fsync) under its temporary
@@ -309,12 +373,24 @@ TEST(RunKey, AnEntryInOtherLetterCaseIsTheSameValue) {
   EXPECT_FALSE(Exists(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop"));
 }
 
-TEST(RunKey, AHiddenEntryIsAbsent) {
+TEST(RunKey, AHiddenOrDisabledEntryIsAbsent) {
+  // Hidden=true hides an entry everywhere; GNOME's tools switch one off with the second key.
+  for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
+    TempHome home;
+    WriteFile(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop",
+              std::string("[Desktop Entry]\nType=Application\nExec=\"/usr/bin/plv\"\n") + off + "\n");
+    EXPECT_EQ(ReadRegString(RunKey, kRunValue), "") << off;
+    EXPECT_FALSE(DeleteRegValue(RunKey, kRunValue)) << off;
+    // Writing the value makes an entry that runs.
+    WriteRegString(RunKey, kRunValue, "\"/usr/bin/plv\"");
+    EXPECT_EQ(ReadRegString(RunKey, kRunValue), "\"/usr/bin/plv\"") << off;
+    EXPECT_EQ(Entry(home).find(off), std::string::npos) << off;
+  }
+  // Only "false" switches it off.
   TempHome home;
   WriteFile(home.ConfigHome() + "/autostart/Pale Lumen Vista.desktop",
-            "[Desktop Entry]\nType=Application\nExec=/usr/bin/plv\nHidden=true\n");
-  EXPECT_EQ(ReadRegString(RunKey, kRunValue), "");
-  EXPECT_FALSE(DeleteRegValue(RunKey, kRunValue));
+            "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/plv\"\nX-GNOME-Autostart-enabled=true\n");
+  EXPECT_EQ(ReadRegString(RunKey, kRunValue), "\"/usr/bin/plv\"");
 }
 
 TEST(RunKey, MachineWideGoesToTheSystemAutostartFolder) {

@@ -55,10 +55,18 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
+# The picture cases' helpers, from the build: the drag source and the sample photograph.
+drag_source=${PLV_DRAG_SOURCE:-}
+sample_photo=${PLV_SAMPLE_PHOTO:-}
+# The tips window opens by itself about a second after a first start and would cover what a case
+# looks at: unless a case sets tips_allowed=1, the store starts with the tips window switched off.
+tips_allowed=0
+
 # start NAME [ENV=VALUE...] [-- ARGUMENTS...]: starts the program, its stderr in $work/NAME.err;
 # sets $pid.
 start() {
   local name=$1; shift
+  [ "$tips_allowed" = 1 ] || [ -e "$store" ] || store_settings
   local environment=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
   [ $# -gt 0 ] && shift
@@ -144,11 +152,13 @@ dismiss_box() {
   xdotool key --clearmodifiers Return
 }
 
-# store_settings NAME=VALUE...: the store file holds these settings and no others.
+# store_settings NAME=VALUE...: the store file holds these settings and no others, but for
+# "MsgTips"="T" unless the case lets the tips window open.
 store_settings() {
   local setting
   mkdir -p "$(dirname "$store")"
   printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\SoftWare\\Corvantix\\Pale Lumen Vista\\S]\r\n' >"$store"
+  [ "$tips_allowed" = 1 ] || printf '"MsgTips"="T"\r\n' >>"$store"
   for setting in "$@"; do printf '"%s"="%s"\r\n' "${setting%%=*}" "${setting#*=}" >>"$store"; done
 }
 
@@ -327,6 +337,35 @@ case_noisy_outline() {
   local rects
   rects=$(grep -o '^[0-9]*' "$work/shape.txt")
   [ "$rects" -gt 32700 ] || fail "only $rects rectangles: not the case of a large shape"
+}
+
+# A fresh user installs the program into ~/.local and opens a frame package from the file manager
+# (xdg-open, on a desktop without a desktop environment of its own): the shared MIME database names
+# the package's type, the desktop entry opens it, and the program installs and shows it through its
+# "SHP" command line.
+case_open_package() {
+  local build=${PLV_BUILD_DIR:?PLV_BUILD_DIR names the build}
+  cmake --install "$build" --prefix "$HOME/.local" >"$work/install.err" 2>&1 || fail "cmake --install failed"
+  export PATH="$HOME/.local/bin:$PATH"  # as a login profile does once ~/.local/bin exists
+  unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID BROWSER
+  mkdir -p "$work/Downloads"
+  cp "$bundled/Golden-Heart.plv" "$work/Downloads/Golden-Heart.plv"
+  cp "$bundled/Porthole.plv" "$work/Downloads/frame-download"  # saved without its extension
+  local type=application/x-pale-lumen-vista-frame
+  [ "$(xdg-mime query filetype "$work/Downloads/Golden-Heart.plv")" = $type ] || fail "the .plv file's type is not $type"
+  [ "$(xdg-mime query filetype "$work/Downloads/frame-download")" = $type ] || fail "the package signature does not name $type"
+  [ "$(xdg-mime query default $type)" = pale-lumen-vista.desktop ] || fail "no default program for $type"
+
+  render "$bundled/Golden-Heart.plv" heart
+  store_settings  # the tips window switched off, as in every case that does not look at it
+  xdg-open "$work/Downloads/Golden-Heart.plv" 2>"$work/xdg-open.err" &
+  started+=("$!")
+  local geometry="${width}x${height}+$((1024 - width - 5))+5"
+  wait_for 20 main_window_at "$geometry" || fail "Golden Heart is not shown: $(geometry_of "$(visible_main_window)")"
+  started+=("$(xprop -id "$(visible_main_window)" _NET_WM_PID | grep -o '[0-9]*$')")
+  [ -f "$frames_folder/Golden-Heart.plv" ] || fail "the package was not installed"
+  [ "$(setting U)" = "Golden Heart" ] || fail "U is '$(setting U)'"
+  [ -f "$frames_folder/White-Mat.plv" ] || fail "the launcher did not install the bundled frames at the first start"
 }
 
 # A damaged frame chosen from the menu: the error box, and once it is dismissed the program and its
@@ -577,6 +616,180 @@ case_no_data_folder() {
   wait_for 10 is_gone "$program_pid" || fail "the program did not end after the message"
   [ "$(exit_code "$program_pid")" = 1 ] || fail "exit code is not 1"
   [ ! -e "$store" ] || ! grep -q ProgramLocation "$store" || fail "a setting was written"
+}
+
+# render_placed PACKAGE NAME: plv render of the stored picture at the stored placement.
+render_placed() {
+  "$plv" render "$1" "$work/$2.pam" --mask "$work/$2.pbm" --picture "$(setting P)" --zoom "$(setting S)" \
+    --percent "$(setting L),$(setting R)" --anchor "$(setting X),$(setting Y)" || fail "plv render $1 --picture failed"
+}
+
+# A photograph dragged from another program onto the frame is imported, shown in the opening
+# (centred at width 128) exactly as plv render composes it, and stored.
+case_picture_drop() {
+  install_frames Dark-Walnut
+  render "$bundled/Dark-Walnut.plv" walnut
+  start a PLV_ECHO_MESSAGES=1
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  cp "$sample_photo" "$work/my photo.PNG"
+  "$drag_source" "$work/my photo.PNG" 2>"$work/source.err" &
+  started+=("$!")
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^plv drag source\$' | grep -q ." || fail "no drag source"
+  sleep 0.3
+  xdotool mousemove 80 60
+  sleep 0.15
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6; do
+    sleep 0.15
+    xdotool mousemove $((80 + step * (left + width / 2 - 80) / 6)) $((60 + step * (5 + height / 2 - 60) / 6))
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for 15 sh -c "[ -n \"\$(sed -n 's/^\"P\"=\"\\(.*\\)\"/\\1/p' \"$store\")\" ]" || fail "no picture was stored: $(cat "$store")"
+  local stored="$XDG_DATA_HOME/Corvantix/Pale Lumen Vista/Images/y01p0001.jpg"
+  [ "$(setting P)" = "$stored" ] || fail "P is '$(setting P)'"
+  [ "$(identify -format '%wx%h' "$stored")" = 800x600 ] || fail "stored as $(identify -format '%wx%h' "$stored")"
+  [ "$(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)" = "$((width / 2)) $((height / 2)) 50 50 128" ] ||
+    fail "placement $(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)"
+  render_placed "$bundled/Dark-Walnut.plv" placed
+  wait_for 10 screen_shows placed "${width}x${height}+$left+5" || fail "the screen differs from plv render: $(cat "$work/compare.txt")"
+  ! grep -q 'message box' "$work/a.err" || fail "a message: $(cat "$work/a.err")"
+}
+
+# Ctrl + drag moves the picture, Shift + drag and the wheel zoom it; after a restart it is in the
+# same place, exactly as plv render composes the stored placement.
+case_picture_gestures() {
+  install_frames Dark-Walnut
+  render "$bundled/Dark-Walnut.plv" walnut
+  store_settings
+  "$plv" import "$sample_photo" >/dev/null || fail "plv import failed"
+  start a
+  local left=$((1024 - width - 5)) cx=$((width / 2)) cy=$((height / 2))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  sleep 0.5
+  drag() {  # drag KEY DX DY: a left drag in 5 steps from the window's centre with KEY held
+    xdotool mousemove $((left + cx)) $((5 + cy))
+    sleep 0.15
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool mousedown 1
+    for _ in 1 2 3 4 5; do
+      sleep 0.1
+      xdotool mousemove_relative -- $(($2 / 5)) $(($3 / 5))
+    done
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.1
+    xdotool keyup "$1"
+    sleep 0.2
+  }
+  # The first placement: the stored values are absent, so the picture fills the window; a move
+  # places it at width 64 .. 4096 from there.
+  drag ctrl -50 -30
+  moved() { [ "$(setting X)" = $((cx - 50)) ] && [ "$(setting Y)" = $((cy - 30)) ]; }
+  wait_for 5 moved || fail "Ctrl-drag: X, Y are $(setting X), $(setting Y)"
+  local zoom_before
+  zoom_before=$(setting S)
+  drag shift 0 -40
+  zoomed() { [ "$(setting S)" != "$zoom_before" ]; }
+  wait_for 5 zoomed || fail "Shift-drag did not zoom: S is $(setting S)"
+  zoom_before=$(setting S)
+  xdotool mousemove $((left + cx)) $((5 + cy)) click 4
+  wait_for 5 zoomed || fail "the wheel did not zoom: S is $(setting S)"
+  local placement
+  placement="$(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)"
+  render_placed "$bundled/Dark-Walnut.plv" before
+  wait_for 10 screen_shows before "${width}x${height}+$left+5" || fail "the screen differs from plv render: $(cat "$work/compare.txt")"
+
+  start b
+  wait_for 15 is_gone "${started[0]}" || fail "the first instance still runs"
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "no frame after the restart"
+  [ "$(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)" = "$placement" ] ||
+    fail "the restart changed the placement: $placement became $(setting X) $(setting Y) $(setting L) $(setting R) $(setting S)"
+  wait_for 10 screen_shows before "${width}x${height}+$left+5" || fail "after the restart the screen differs: $(cat "$work/compare.txt")"
+}
+
+# ---- the tips and about windows
+
+# The visible window of that client size whose title is the program's name.
+dialog_of_width() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Pale Lumen Vista$' 2>/dev/null); do
+    [ "$(geometry_of "$id" | cut -dx -f1)" = "$1" ] && echo "$id"
+  done
+  return 0
+}
+tips_window() { dialog_of_width 493; }
+about_window() { dialog_of_width 492; }
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
+# On a first start the tips window opens about a second after the frame shows; cleared, its box
+# keeps it away at the next start.
+case_tips_window() {
+  tips_allowed=1
+  install_frames Porthole
+  start a
+  local main_seen="" tips_seen="" deadline=$((SECONDS + 30))
+  while [ -z "$tips_seen" ] && [ $SECONDS -lt $deadline ]; do
+    [ -z "$main_seen" ] && [ -n "$(visible_main_window)" ] && main_seen=$(now_ms)
+    [ -n "$(tips_window)" ] && tips_seen=$(now_ms)
+    sleep 0.05
+  done
+  [ -n "$main_seen" ] || fail "the frame never showed"
+  [ -n "$tips_seen" ] || fail "no tips window within 30 s of the start"
+  local delay=$((tips_seen - main_seen))
+  [ "$delay" -ge 600 ] || fail "the tips window opened ${delay} ms after the frame, not about a second"
+  echo "the tips window opened ${delay} ms after the frame"
+  [ -z "$(setting MsgTips)" ] || fail "MsgTips is '$(setting MsgTips)' before the window closed"
+
+  # Clear "Show this window." and close with Esc.
+  local w left top
+  w=$(tips_window)
+  left=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $NF}')
+  top=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $NF}')
+  xdotool windowactivate --sync "$w" 2>/dev/null || true
+  sleep 0.15
+  xdotool mousemove $((left + 10)) $((top + 356 + 12)) click 1
+  sleep 0.15
+  xdotool key Escape
+  stored() { [ "$(setting MsgTips)" = T ]; }
+  wait_for 10 stored || fail "clearing the box and closing did not store MsgTips=T"
+  no_tips_window() { [ -z "$(tips_window)" ]; }
+  wait_for 10 no_tips_window || fail "the tips window did not close"
+
+  # The next start: the frame, and after three times the first delay still no tips window.
+  start b
+  wait_for 15 sh -c "xdotool search --onlyvisible --class '^Pale Lumen Vista\$' | grep -q ." || fail "the second start shows no frame"
+  local quiet=$((delay * 3 / 1000 + 2)) end
+  end=$((SECONDS + quiet))
+  while [ $SECONDS -lt "$end" ]; do
+    no_tips_window || fail "the tips window opened although its box was cleared"
+    sleep 0.2
+  done
+}
+
+# The about window opens from the menu and closes as soon as another application's window becomes
+# the active one.
+case_about_window() {
+  install_frames Porthole
+  render "$bundled/Porthole.plv" porthole
+  start a
+  local left=$((1024 - width - 5))
+  wait_for 15 main_window_at "${width}x${height}+$left+5" || fail "the frame is not shown"
+  # Image, Frame, Options, Help; into Help, up to its last item, About...
+  choose_from_context_menu $((left + width / 2)) $((5 + height / 2)) Down Down Down Down Right Up Return
+  about_shown() { [ -n "$(about_window)" ]; }
+  wait_for 15 about_shown || fail "no about window"
+  local about
+  about=$(about_window)
+  xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the about window does not stay on top"
+  xmessage -name plvother "another application" 2>/dev/null &
+  started+=($!)
+  wait_for 10 xdotool search --onlyvisible --classname '^plvother$' || fail "the other application shows no window"
+  xdotool windowactivate --sync "$(xdotool search --onlyvisible --classname '^plvother$' | head -n1)" 2>/dev/null || true
+  about_closed() { ! xwininfo -id "$about" 2>/dev/null | grep -q IsViewable; }
+  wait_for 10 about_closed || fail "the about window stays open while another application is active"
 }
 
 # Only the cases that need them get a tray or a compositor.

@@ -1,4 +1,7 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -178,6 +181,38 @@ TEST(FrameInstall, CopiesReplacesAndNeverLeavesHalfAFile) {
   EXPECT_FALSE(InstallFramePackage("", target));
   EXPECT_EQ(test::ReadFile(target), test::PatternBytes(300, 2));
   EXPECT_EQ(Listing(dir.Path() + "/data/Frames").size(), 3u) << ". .. and the package: no copy left over";
+}
+
+TEST(FrameInstall, CopiesThatAKilledInstallLeftAreRemovedByTheNextInstallOrScan) {
+  TempDir dir;
+  const std::string folder = dir.Path() + "/Frames/";
+  const std::string source = dir.File("Heart.plv");
+  test::WriteFramePackage(source, test::SimpleFrame(8, 6));
+  const std::vector<std::string> stale = {".install-Ab12Cd", ".install-zzzzzz"};
+  // Not our copies' name exactly: left alone.
+  const std::vector<std::string> others = {".install-abc", ".install-abcdefg", ".install-ab_cde", "install-Ab12Cd",
+                                           ".Install-Ab12Cd"};
+  for (const auto& scan : {false, true}) {
+    SCOPED_TRACE(scan ? "scan" : "install");
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : stale) test::WriteFile(folder + name, test::ToBytes("half a package"));
+    for (const std::string& name : others) test::WriteFile(folder + name, test::ToBytes("someone else's"));
+    // A copy in progress holds its lock.
+    test::WriteFile(folder + ".install-Busy01", test::ToBytes("being written"));
+    const int busy = open((folder + ".install-Busy01").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+    if (scan) {
+      ScanFramesFolder(folder, nullptr);
+    } else {
+      ASSERT_TRUE(InstallFramePackage(source, folder + "Heart.plv"));
+    }
+    close(busy);
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder + name)) << name;
+    for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(folder + ".install-Busy01")) << "a copy in progress";
+    std::filesystem::remove_all(folder);
+  }
 }
 
 }  // namespace

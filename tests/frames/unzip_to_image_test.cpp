@@ -37,10 +37,14 @@ class UnzipToImageTest : public ::testing::Test {
     EXPECT_EQ(EntryStream().Position(), 0u) << name;
   }
 
-  void ExpectNothing(const std::string& archive, const std::string& name, const char* why) {
+  // The program gets 0 and an empty stream; the reason beside it is the one the tool shows.
+  void ExpectNothing(const std::string& archive, const std::string& name, const char* why, TUnzipFailure reason) {
     EntryStream().SetSize(7);
     EXPECT_EQ(UnzipToImage(archive, name), 0) << why;
     EXPECT_EQ(EntryStream().Size(), 0u) << why;
+    TUnzipFailure failure = TUnzipFailure::kNone;
+    EXPECT_EQ(UnzipEntry(archive, name, ArchivePassword(), EntryStream(), &failure), 0u) << why;
+    EXPECT_EQ(UnzipFailureText(failure), std::string(UnzipFailureText(reason))) << why;
   }
 
   test::TempDir dir_;
@@ -58,13 +62,13 @@ TEST_F(UnzipToImageTest, EncryptedEntriesFoundByWholeNameIgnoringCase) {
   ExpectExtracts(archive, "fO.BMP", fo);
   ExpectExtracts(archive, "sh.bmp", sh);
   ExpectExtracts(archive, "Sht.bmp", upper);  // the first of two names equal but for case
-  ExpectNothing(archive, "Fo", "a prefix is no whole name");
-  ExpectNothing(archive, "Fo.bmp ", "a trailing blank");
-  ExpectNothing(archive, "*.bmp", "no wildcards");
-  ExpectNothing(archive, "F?.bmp", "no wildcards");
-  ExpectNothing(archive, "Gs.bmp", "a name in a folder is not its file name");
-  ExpectNothing(archive, "Fr.bmp", "absent");
-  ExpectNothing(archive, "", "empty name");
+  ExpectNothing(archive, "Fo", "a prefix is no whole name", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "Fo.bmp ", "a trailing blank", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "*.bmp", "no wildcards", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "F?.bmp", "no wildcards", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "Gs.bmp", "a name in a folder is not its file name", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "Fr.bmp", "absent", TUnzipFailure::kEntryMissing);
+  ExpectNothing(archive, "", "empty name", TUnzipFailure::kEntryMissing);
 }
 
 TEST_F(UnzipToImageTest, WrongPasswordGivesNothing) {
@@ -72,7 +76,8 @@ TEST_F(UnzipToImageTest, WrongPasswordGivesNothing) {
   // Several passwords, since a traditional check byte lets about one in 256 wrong ones pass.
   for (const char* password : {"wrong", "another wrong one", "x", "0123456789abcdefghijklmn"}) {
     const std::string archive = Archive(BuildPackageArchive({{"Fo.bmp", data}}, password));
-    ExpectNothing(archive, "Fo.bmp", password);
+    // AES: a wrong password passes the 2-byte verifier once in 65,536 tries.
+    ExpectNothing(archive, "Fo.bmp", password, TUnzipFailure::kWrongPassword);
   }
 }
 
@@ -98,30 +103,33 @@ TEST_F(UnzipToImageTest, BadArchivesGiveNothing) {
   Bytes damaged_deflate = good;
   damaged_deflate[30 + 6 + 20] ^= 0xFF;
 
+  using enum TUnzipFailure;
   struct Case {
     const char* name;
     Bytes bytes;
+    TUnzipFailure reason;
   } cases[] = {
-      {"empty file", Bytes{}},
-      {"not an archive", test::PatternBytes(3000)},
-      {"central entry signature damaged", damaged_signature},
-      {"central entry method damaged", damaged_method},
-      {"central entry name length damaged", damaged_name_length},
-      {"central directory cut short", cut_directory},
-      {"central directory offset wrong", bad_directory_offset},
-      {"stored data damaged (CRC)", damaged_data},
-      {"deflated data damaged", damaged_deflate},
-      {"declared size above 256 MiB", test::MakeZip({{"Fo.bmp", data, false, kMaxEntrySize + 1}})},
-      {"declared size 4 GiB - 1", test::MakeZip({{"Fo.bmp", data, true, 0xFFFFFFFFull}})},
-      {"inflates to more than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() - 1}})},
-      {"inflates to less than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() + 1}})},
-      {"stored, more than declared", test::MakeZip({{"Fo.bmp", data, false, data.size() - 1}})},
-      {"CRC wrong", test::MakeZip({{"Fo.bmp", data, true, std::nullopt, 0x12345678}})},
-      {"empty entry", test::MakeZip({{"Fo.bmp", Bytes{}, false}})},
+      {"empty file", Bytes{}, kArchiveUnreadable},
+      {"not an archive", test::PatternBytes(3000), kArchiveUnreadable},
+      {"central entry signature damaged", damaged_signature, kArchiveUnreadable},
+      {"central entry method damaged", damaged_method, kUnsupportedMethod},
+      {"central entry name length damaged", damaged_name_length, kArchiveUnreadable},
+      {"central directory cut short", cut_directory, kArchiveUnreadable},
+      {"central directory offset wrong", bad_directory_offset, kArchiveUnreadable},
+      {"stored data damaged (CRC)", damaged_data, kDamagedData},
+      {"deflated data damaged", damaged_deflate, kDamagedData},
+      {"declared size above 256 MiB", test::MakeZip({{"Fo.bmp", data, false, kMaxEntrySize + 1}}), kTooLarge},
+      // 0xFFFFFFFF stands for a ZIP64 size, and there is no ZIP64 record: the directory cannot be read.
+      {"declared size 4 GiB - 1", test::MakeZip({{"Fo.bmp", data, true, 0xFFFFFFFFull}}), kArchiveUnreadable},
+      {"inflates to more than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() - 1}}), kDamagedData},
+      {"inflates to less than declared", test::MakeZip({{"Fo.bmp", data, true, data.size() + 1}}), kDamagedData},
+      {"stored, more than declared", test::MakeZip({{"Fo.bmp", data, false, data.size() - 1}}), kDamagedData},
+      {"CRC wrong", test::MakeZip({{"Fo.bmp", data, true, std::nullopt, 0x12345678}}), kDamagedData},
+      {"empty entry", test::MakeZip({{"Fo.bmp", Bytes{}, false}}), kEmptyEntry},
   };
   ExpectExtracts(Archive(good), "Fo.bmp", data);
-  for (const Case& c : cases) ExpectNothing(Archive(c.bytes), "Fo.bmp", c.name);
-  ExpectNothing(dir_.File("absent.zip"), "Fo.bmp", "missing archive file");
+  for (const Case& c : cases) ExpectNothing(Archive(c.bytes), "Fo.bmp", c.name, c.reason);
+  ExpectNothing(dir_.File("absent.zip"), "Fo.bmp", "missing archive file", kArchiveUnreadable);
 }
 
 TEST_F(UnzipToImageTest, DeclaredSizeOf256MiBIsTheLimit) {
@@ -173,14 +181,14 @@ TEST_F(UnzipToImageTest, PackagesFromStandardZipToolsExtractByteForByte) {
     ASSERT_FALSE(temp.empty());
     ExpectExtracts(temp, "fo.bmp", fo);
     ExpectExtracts(temp, "GST.bmp", gst);
-    ExpectNothing(temp, "Fr.bmp", "absent");
+    ExpectNothing(temp, "Fr.bmp", "absent", TUnzipFailure::kEntryMissing);
     EXPECT_EQ(UnzipEntry(temp, "Fo.bmp", "not the password", EntryStream()), 0u);
 
     // One bit flipped inside the first entry's data (after its local header, name and extra field).
     Bytes damaged = test::ReadFile(zip);
     const std::size_t data = 30 + (damaged[26] | damaged[27] << 8) + (damaged[28] | damaged[29] << 8);
     damaged[data + 1000] ^= 0x10;
-    ExpectNothing(Archive(damaged), "Fo.bmp", "damaged data");
+    ExpectNothing(Archive(damaged), "Fo.bmp", "damaged data", TUnzipFailure::kDamagedData);
   }
 }
 

@@ -10,11 +10,11 @@
 namespace {
 
 bool SameContent(const plv::RegDocument& a, const plv::RegDocument& b) {
-  if (a.keys.size() != b.keys.size()) return false;
-  for (std::size_t k = 0; k < a.keys.size(); ++k) {
-    const plv::RegKey& x = a.keys[k];
-    const plv::RegKey& y = b.keys[k];
-    if (x.path != y.path || x.values.size() != y.values.size()) return false;
+  if (a.Keys().size() != b.Keys().size()) return false;
+  for (std::size_t k = 0; k < a.Keys().size(); ++k) {
+    const plv::RegKey& x = a.Keys()[k];
+    const plv::RegKey& y = b.Keys()[k];
+    if (x.name != y.name || x.parent != y.parent || x.values.size() != y.values.size()) return false;
     for (std::size_t v = 0; v < x.values.size(); ++v) {
       if (x.values[v].name != y.values[v].name || x.values[v].type != y.values[v].type ||
           x.values[v].data != y.values[v].data) {

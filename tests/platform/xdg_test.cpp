@@ -40,10 +40,20 @@ TEST(Xdg, UserDirsReadsTheSettingsFile) {
   EXPECT_EQ(XdgUserDir("DESKTOP"), home.Root() + "/Desktop");
   EXPECT_EQ(XdgUserDir("DOCUMENTS"), "/srv/docs");
   EXPECT_EQ(XdgUserDir("PICTURES"), home.Root() + "/My \"Pictures\"");
-  EXPECT_EQ(XdgUserDir("MUSIC"), "");        // the home folder itself means "not used"
-  EXPECT_EQ(XdgUserDir("VIDEOS"), "");       // relative: not a valid form
-  EXPECT_EQ(XdgUserDir("PUBLICSHARE"), "");  // unquoted: not a valid form
-  EXPECT_EQ(XdgUserDir("TEMPLATES"), "");
+  EXPECT_EQ(XdgUserDir("MUSIC"), "");  // the home folder itself means "not used"
+  // Named in no valid form, or not named: the user-dirs default below the home folder.
+  EXPECT_EQ(XdgUserDir("VIDEOS"), home.Root() + "/Videos");       // relative
+  EXPECT_EQ(XdgUserDir("PUBLICSHARE"), home.Root() + "/Public");  // unquoted
+  EXPECT_EQ(XdgUserDir("TEMPLATES"), home.Root() + "/Templates");
+  EXPECT_EQ(XdgUserDir("SOMETHING"), "");
+}
+
+TEST(Xdg, WithoutUserDirsSettingsTheDefaultsHold) {
+  TempHome home;
+  EXPECT_EQ(XdgUserDir("PICTURES"), home.Root() + "/Pictures");
+  EXPECT_EQ(XdgUserDir("DOCUMENTS"), home.Root() + "/Documents");
+  EXPECT_EQ(XdgUserDir("DESKTOP"), home.Root() + "/Desktop");
+  EXPECT_EQ(XdgUserDir("DOWNLOAD"), home.Root() + "/Downloads");
 }
 
 }  // namespace

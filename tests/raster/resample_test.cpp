@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/error.h"
 #include "raster/bitmap32.h"
 #include "raster/filters.h"
 #include "raster/resample.h"
+#include "raster/row_resampler.h"
 #include "raster/transfer.h"
 
 namespace plv {
@@ -227,6 +229,56 @@ TEST(TransferBlock, PartsOutsideEitherBitmapAreLeftOut) {
   EXPECT_EQ(dst.Pixel(0, 5), src.Pixel(3, 2));
   EXPECT_EQ(dst.Pixel(1, 3), 0u);
   EXPECT_EQ(dst.Pixel(0, 2), 0u);
+}
+
+}  // namespace
+}  // namespace plv
+
+namespace plv {
+namespace {
+
+// Streaming the source rows through TRowResampler gives ResampleLinear's bits; clusters whose
+// positions are mirrored give the resampled mirror image.
+TEST(TRowResampler, StreamedRowsGiveTheWholeResampleAlsoOfAMirroredSource) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  const Case cases[] = {{37, 23, 9, 7}, {801, 10, 800, 9}, {120, 90, 120, 45}, {640, 480, 266, 200}, {5, 300, 5, 3}};
+  for (const Case& c : cases) {
+    TBitmap32 src;
+    FillPattern(src, c.sw, c.sh, static_cast<std::uint32_t>(c.sw * c.sh));
+    for (const bool mirror : {false, true}) {
+      TMappingTable columns = BuildClusters(0, c.dw, 0, c.dw, c.sw);
+      TMappingTable rows = BuildClusters(0, c.dh, 0, c.dh, c.sh);
+      TBitmap32 seen;  // the source as the clusters' positions read it
+      seen.SetSize(c.sw, c.sh);
+      for (int y = 0; y < c.sh; ++y) {
+        for (int x = 0; x < c.sw; ++x) seen.Pixel(x, y) = src.Pixel(mirror ? c.sw - 1 - x : x, mirror ? c.sh - 1 - y : y);
+      }
+      if (mirror) {
+        for (TCluster& cluster : columns) for (TClusterEntry& e : cluster) e.Position = c.sw - 1 - e.Position;
+        for (TCluster& cluster : rows) for (TClusterEntry& e : cluster) e.Position = c.sh - 1 - e.Position;
+      }
+      ASSERT_TRUE(TRowResampler::Supports(columns, rows));
+      TRowResampler streamed(columns, rows, c.sw, c.sh);
+      for (int y = 0; y < c.sh; ++y) {
+        std::copy_n(src.ScanLine(y), c.sw, streamed.NextRow());
+        streamed.PushRow();
+      }
+      TBitmap32 whole;
+      whole.SetSize(c.dw, c.dh);
+      ResampleLinear(whole, {0, 0, c.dw, c.dh}, {0, 0, c.dw, c.dh}, seen, dmOpaque);
+      ASSERT_EQ(streamed.Result().Width(), c.dw);
+      ASSERT_EQ(streamed.Result().Height(), c.dh);
+      for (int y = 0; y < c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          ASSERT_EQ(streamed.Result().Pixel(x, y), whole.Pixel(x, y))
+              << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << (mirror ? " mirrored" : "") << " at " << x
+              << "," << y;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(PlvTool, FailuresAndUsageErrors) {
       {"check", 2, "at least one file"},
       {"check '" + dir.File("text.plv") + "'", 1, "not a package"},
       {"check '" + dir.File("refused.plv") + "'", 1, "refused"},
-      {"check '" + dir.File("other-password.plv") + "'", 1, "cannot be extracted"},
+      {"check '" + dir.File("other-password.plv") + "'", 1, "cannot be extracted: wrong password"},
       {"check '" + dir.File("absent.plv") + "'", 1, "No such file"},
       {"extract '" + dir.File("text.plv") + "' '" + dir.File("t") + "'", 1, "not a frame package"},
       {"extract '" + dir.File("escape.plv") + "' '" + dir.File("e/f") + "'", 1, "only plain file names"},

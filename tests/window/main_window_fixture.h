@@ -23,7 +23,7 @@
 #include "support/frame_packages.h"
 #include "support/temp_home.h"
 #include "window/context_menu.h"
-#include "window/image32_widget.h"
+#include "picture/image32_widget.h"
 #include "window/main_window.h"
 #include "window/message_box.h"
 

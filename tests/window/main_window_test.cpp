@@ -4,15 +4,22 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -31,13 +38,17 @@
 #include "platform/file_ops.h"
 #include "platform/screen.h"
 #include "raster/image32.h"
+#include "support/fake_opener.h"
 #include "support/frame_packages.h"
 #include "support/temp_home.h"
 #include "window/context_menu.h"
-#include "window/image32_widget.h"
+#include "picture/image32_widget.h"
 #include "window/main_window.h"
 #include "window/main_window_fixture.h"
 #include "window/message_box.h"
+#include "picture/open_picture_dialog.h"
+#include "picture/placement.h"
+#include "picture/preview_window.h"
 
 namespace plv {
 namespace {
@@ -140,6 +151,47 @@ TEST_F(MainWindow, MyFrameIsListedButLoadsNothing) {
   EXPECT_EQ(frmMain.Image321().View().Layers().Count(), 4);
   EXPECT_EQ(Setting("U"), "Other");
   EXPECT_TRUE(frmMain.isVisible());
+}
+
+TEST_F(MainWindow, AFrameNameThatIsNotUtf8IsShownAsBestItCanBeAndLoadsByItsBytes) {
+  Install("Caf\xE9.plv", test::SimpleFrame(30, 20));  // "Café" in Latin-1
+  // Two names that show alike: 0x81 and 0x82 are no characters in Latin-1 either.
+  Install("X\x81.plv", test::SimpleFrame(50, 20));
+  Install("X\x82.plv", test::SimpleFrame(70, 20));
+  const std::string look_alike = "X\xEF\xBF\xBD";  // X and U+FFFD
+  int chosen_index = -1;
+  QSize chosen_size;
+  {
+    TfrmMain frmMain;
+    frmMain.FormCreate();
+    QAction* cafe = FrameItem(frmMain, "Caf\xC3\xA9");
+    ASSERT_NE(cafe, nullptr) << testing::PrintToString(Captions(frmMain.FrameMenu()));
+    EXPECT_EQ(cafe->text(), QStringLiteral("Caf\u00E9"));
+    cafe->trigger();
+    EXPECT_EQ(frmMain.size(), QSize(30, 20));
+    EXPECT_EQ(CaptionOf(CheckedFrame(frmMain)), "Caf\xC3\xA9");
+    // "U" holds the name's own bytes; the store file shows them as hex(1) bytes, staying UTF-8.
+    EXPECT_EQ(Setting("U"), "Caf\xE9");
+    EXPECT_NE(test::ReadFile(home_.UserStore()).find("\"U\"=hex(1):43,61,66,e9,00"), std::string::npos);
+
+    std::vector<QSize> sizes;
+    const QList<QAction*> items = frmMain.FrameMenu().actions();
+    for (int i = 0; i < items.size(); ++i) {
+      if (CaptionOf(items[i]) != look_alike) continue;
+      items[i]->trigger();
+      sizes.push_back(frmMain.size());
+      chosen_index = i;
+    }
+    chosen_size = frmMain.size();
+    EXPECT_EQ(sizes.size(), 2u);
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(50, 20), QSize(70, 20)})) << "each item loads its own file";
+  }
+  // The next start finds the same frame, not its look-alike.
+  TfrmMain frmMain;
+  frmMain.FormCreate();
+  EXPECT_EQ(CheckedFrame(frmMain), frmMain.FrameMenu().actions().value(chosen_index));
+  EXPECT_EQ(frmMain.size(), chosen_size);
 }
 
 TEST_F(MainWindow, CommandLineInstall) {
@@ -365,46 +417,8 @@ TEST_F(MainWindow, RunAtStartUp) {
   EXPECT_EQ(ReadRegString(RunKey, "Pale Lumen Vista"), "");
 }
 
-// Replaces xdg-open on PATH by a script that appends its argument to a log.
-class FakeOpener {
- public:
-  explicit FakeOpener(const std::string& root) : log_(root + "/opened.log") {
-    const std::string bin = root + "/bin";
-    MakeFolders(bin);
-    test::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_ + "'\n");
-    chmod((bin + "/xdg-open").c_str(), 0755);
-    old_path_ = std::getenv("PATH");
-    setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
-  }
-  ~FakeOpener() { setenv("PATH", old_path_.c_str(), 1); }
-
-  // Waits for the next address the opener received.
-  std::string Next() {
-    for (int i = 0; i < 500; ++i) {
-      std::string text = test::ReadFile(log_);
-      std::size_t lines = 0;
-      std::size_t start = 0;
-      for (std::size_t p = 0; p < text.size(); ++p) {
-        if (text[p] != '\n') continue;
-        if (lines++ == seen_) {
-          ++seen_;
-          return text.substr(start, p - start);
-        }
-        start = p + 1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(nothing opened)";
-  }
-
- private:
-  std::string log_;
-  std::string old_path_;
-  std::size_t seen_ = 0;
-};
-
 TEST_F(MainWindow, TheWebCommandsOpenTheirAddresses) {
-  FakeOpener opener(home_.Root());
+  test::FakeOpener opener(home_.Root());
   TfrmMain frmMain;
   const std::string product(ProductPageUrl);
   const struct {
@@ -656,6 +670,274 @@ TEST(Image321, PaintsTheViewsBufferAndMergesRepaintRequests) {
       }
     }
   });
+}
+
+
+// ---- the picture in the frame
+
+// A picture file of width x height, red at the top left and `colour` elsewhere, as a BMP.
+std::string PictureFile(const std::string& path, int width, int height, TColor32 colour = 0x3080C0) {
+  const std::vector<std::uint8_t> bmp =
+      test::Bmp24(width, height, [colour](int x, int y) { return x == 0 && y == 0 ? 0xFF0000u : colour; });
+  test::WriteFile(path, std::string(bmp.begin(), bmp.end()));
+  return path;
+}
+
+// Drags files over the view and drops them there, as the desktop does.
+bool DropFiles(QWidget& view, const std::vector<std::string>& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &enter);
+  if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction) return false;
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &drop);
+  return drop.isAccepted();
+}
+
+void SendPress(QWidget& view, QPoint local, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(view.mapToGlobal(local)), button, button, keys);
+  QCoreApplication::sendEvent(&view, &press);
+}
+
+void SendWheel(QWidget& window, QPoint global, int delta) {
+  QWheelEvent wheel(QPointF(window.mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&window, &wheel);
+}
+
+class PictureWindow : public MainWindow {
+ protected:
+  // A 300 x 400 frame, loaded.
+  void Start(TfrmMain& form) {
+    Install("A-frame.plv", test::SimpleFrame(300, 400));
+    form.FormCreate();
+    ASSERT_EQ(form.size(), QSize(300, 400));
+  }
+  static std::string Placement() {
+    std::string all;
+    for (const char* name : {"X", "Y", "L", "R", "S"}) all += (all.empty() ? "" : " ") + Setting(name);
+    return all.find_first_not_of(' ') == std::string::npos ? "" : all;
+  }
+  // Whether a pixel of the stored (JPEG) picture is grey, or the colour 0x3080C0, within the
+  // encoder's error.
+  static bool Near(TColor32 have, TColor32 want) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      if (std::abs(static_cast<int>((have >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 3) return false;
+    }
+    return true;
+  }
+  // The grey of 0x3080C0: (48 * 61 + 128 * 174 + 192 * 21) >> 8 = 114.
+  static constexpr TColor32 kGrey = 0xFF727272u;
+  static constexpr TColor32 kColour = 0xFF3080C0u;
+  std::string File(const std::string& name) const { return home_.Root() + "/" + name; }
+};
+
+TEST_F(PictureWindow, ADroppedPictureIsImportedAndCentredTheNextKeepsThePlacement) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  EXPECT_TRUE(Layer(frmMain, 0).Bitmap().Empty()) << "a first start shows no picture";
+  EXPECT_FALSE(DropFiles(frmMain, {PictureFile(File("w.JPG"), 10, 10)})) << "the window itself takes no drop";
+  // Only the first file counts; capitals are accepted.
+  ASSERT_TRUE(DropFiles(frmMain.Image321(), {PictureFile(File("first.BMP"), 1600, 1200), File("second.png")}));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Setting("P"), ImagesFolder() + "y01p0001.jpg");
+  EXPECT_EQ(Layer(frmMain, 0).Bitmap().Width(), 800);
+  EXPECT_EQ(Layer(frmMain, 0).Bitmap().Height(), 600);
+  EXPECT_EQ(Placement(), "150 200 50 50 128");
+  EXPECT_EQ(Layer(frmMain, 0).Location(), (TFloatRect{86, 152, 214, 248}));
+
+  // Moved and zoomed, then a second picture: it takes the first one's place and width.
+  TImage32Widget& view = frmMain.Image321();
+  SendPress(view, QPoint(150, 200), Qt::LeftButton, Qt::ControlModifier);
+  SendMove(view, QPoint(100, 180), QPoint(), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(Placement(), "100 180 50 50 128");
+  frmMain.Placement().State.ZoomWidth = 200;
+  frmMain.Placement().DrawLayerZero(100, 180);
+  ASSERT_TRUE(DropFiles(view, {PictureFile(File("square.bmp"), 500, 500)}));
+  EXPECT_EQ(Placement(), "100 180 50 50 200");
+  EXPECT_EQ(Layer(frmMain, 0).Location(), (TFloatRect{0, 80, 200, 280})) << "the height follows the new picture";
+
+  // Extensions outside the list, or none, are ignored without a message.
+  for (const char* name : {"a.tif", "a.jp", "noext"}) {
+    test::WriteFile(File(name), "x");
+    EXPECT_TRUE(DropFiles(view, {File(name)})) << name;
+  }
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Layer(frmMain, 0).Bitmap().Width(), 500);
+}
+
+TEST_F(PictureWindow, AnImportThatStoresNothingSaysSoAndKeepsThePicture) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  frmMain.LDApicture(PictureFile(File("a.bmp"), 40, 30));
+  test::WriteFile(File("empty.jpg"), "");
+  frmMain.LDApicture(File("empty.jpg"));
+  frmMain.LDApicture(File("missing.jpg"));
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].kind, MessageKind::kPlain);
+  EXPECT_EQ(messages_[0].text, "Can not load image.");
+  EXPECT_EQ(Layer(frmMain, 0).Bitmap().Width(), 40);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone";
+}
+
+TEST_F(PictureWindow, CtrlOrMiddleMovesShiftZoomsTheWheelZoomsAboutThePointer) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  frmMain.LDApicture(PictureFile(File("a.bmp"), 640, 480));
+  TImage32Widget& view = frmMain.Image321();
+  // The grabbed picture point follows the pointer.
+  SendPress(view, QPoint(118, 176), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+  SendMove(view, QPoint(128, 186), QPoint(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Layer(frmMain, 0).Location(), (TFloatRect{96, 162, 224, 258}));
+  EXPECT_EQ(Placement(), "128 186 25 25 128");
+  SendMove(view, QPoint(118, 176), QPoint(), Qt::MiddleButton, Qt::ShiftModifier);
+  EXPECT_EQ(Placement(), "118 176 25 25 128");
+
+  // Shift: 100 pixels up from 128 give 228, 300 down then give 64, not -72.
+  SendPress(view, QPoint(150, 300), Qt::LeftButton, Qt::ShiftModifier);
+  SendMove(view, QPoint(170, 200), QPoint(), Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(frmMain.Placement().State.ZoomWidth, 228);
+  SendMove(view, QPoint(170, 500), QPoint(), Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(frmMain.Placement().State.ZoomWidth, 64);
+  EXPECT_EQ(Setting("X"), "150") << "zoomed about the mouse-down point";
+
+  // The wheel: one notch up zooms about the pointer.
+  frmMain.Placement().ResetImagePosition(300, 400);  // (86, 152, 214, 248)
+  const QPoint origin = frmMain.pos();
+  SendWheel(frmMain, origin + QPoint(118, 176), 120);
+  const TFloatRect r = Layer(frmMain, 0).Location();
+  EXPECT_NEAR(r.Left, 82.16, 1e-4);
+  EXPECT_NEAR(r.Bottom, 256.64, 1e-4);
+  EXPECT_EQ(Placement(), "118 176 25 25 143.360000610352");
+  for (const QPoint edge : {QPoint(0, 100), QPoint(100, 0), QPoint(300, 100), QPoint(-5, 100)}) {
+    SendWheel(frmMain, origin + edge, 120);
+    EXPECT_EQ(Setting("S"), "143.360000610352") << "no zoom at " << edge.x() << "," << edge.y();
+  }
+}
+
+TEST_F(PictureWindow, WithoutAPictureGesturesStoreNothingButTheWindowStillMoves) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  TImage32Widget& view = frmMain.Image321();
+  SendPress(view, QPoint(30, 40), Qt::LeftButton, Qt::ControlModifier);
+  SendMove(view, QPoint(60, 40), QPoint(), Qt::LeftButton, Qt::ControlModifier);
+  SendMove(view, QPoint(60, 10), QPoint(), Qt::LeftButton, Qt::ShiftModifier);
+  SendWheel(frmMain, frmMain.pos() + QPoint(50, 50), 120);
+  EXPECT_EQ(frmMain.Placement().State.AnchorX, 50) << "the wheel's anchor";
+  EXPECT_EQ(Placement(), "");
+  QCursor::setPos(400, 300);
+  SendMove(view, QPoint(60, 10), QPoint(400, 300), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(frmMain.pos(), QPoint(370, 260));
+  frmMain.MenuItem("mniResetPosition")->trigger();
+  EXPECT_EQ(Placement(), "") << "Reset Position without a picture";
+}
+
+TEST_F(PictureWindow, BlackAndWhiteYesThenNoLeavesTheColourPictureInItsPlace) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  frmMain.LDApicture(PictureFile(File("a.bmp"), 640, 480));
+  frmMain.Placement().State.ZoomWidth = 300;
+  frmMain.Placement().DrawLayerZero(100, 120);
+  const TFloatRect placed = Layer(frmMain, 0).Location();
+  frmMain.MenuItem("Yes3")->trigger();
+  EXPECT_EQ(Setting("BW"), "T");
+  EXPECT_TRUE(MenuItemChecked(frmMain, "Yes3"));
+  EXPECT_PRED2(Near, Layer(frmMain, 0).Bitmap().Pixel(9, 9), kGrey);
+  EXPECT_EQ(Layer(frmMain, 0).Location(), placed);
+  frmMain.MenuItem("No3")->trigger();
+  EXPECT_EQ(Setting("BW"), "");
+  EXPECT_TRUE(MenuItemChecked(frmMain, "No3"));
+  EXPECT_PRED2(Near, Layer(frmMain, 0).Bitmap().Pixel(9, 9), kColour) << "colour again, decoded anew";
+  EXPECT_EQ(Layer(frmMain, 0).Location(), placed);
+}
+
+// Runs `answer` on the open-picture dialog once it is shown.
+void OnDialog(std::function<void(TOpenPictureDialog&)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = qobject_cast<TOpenPictureDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    answer(*dialog);
+  });
+}
+
+TEST_F(PictureWindow, BrowseOpensInPicturesOrTheLastChoiceAndACancelChangesNothing) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  frmMain.LDApicture(PictureFile(File("a.bmp"), 64, 48));
+  frmMain.MenuItem("mniView")->trigger();
+  const std::string pictures = home_.Root() + "/Pictures";
+  MakeFolders(pictures);
+  test::WriteFile(home_.ConfigHome() + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+  WriteRegString(SettingsKey, "BR", "   ");
+  QString directory;
+  QStringList filters;
+  OnDialog([&](TOpenPictureDialog& d) {
+    directory = d.directory().absolutePath();
+    filters = d.nameFilters();
+    d.reject();
+  });
+  frmMain.MenuItem("mniBrowse")->trigger();
+  EXPECT_EQ(directory.toStdString(), pictures);
+  ASSERT_EQ(filters.size(), 10);
+  EXPECT_EQ(filters[0].toStdString(),
+            "All (*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tga;*.pcx;*.ico;*.wmf) (*.jpg *.jpeg *.png *.gif *.bmp *.tga *.pcx "
+            "*.ico *.wmf)");
+  EXPECT_EQ(Setting("BR"), "   ") << "cancelled";
+  EXPECT_EQ(FindPreviewWindow(frmMain), nullptr) << "the preview was closed all the same";
+
+  // A choice: stored as "BR" and imported; the pane previews the selection with its size.
+  const std::string chosen = PictureFile(pictures + "/beach photo.bmp", 900, 300);
+  std::string size_text;
+  OnDialog([&](TOpenPictureDialog& d) {
+    d.selectFile(QString::fromStdString(chosen));
+    Q_EMIT d.currentChanged(QString::fromStdString(chosen));
+    size_text = d.PreviewSize().text().toStdString();
+    static_cast<QDialog&>(d).accept();
+  });
+  frmMain.MenuItem("mniBrowse")->trigger();
+  EXPECT_EQ(size_text, "900 x 300");
+  EXPECT_EQ(Setting("BR"), chosen);
+  EXPECT_EQ(Layer(frmMain, 0).Bitmap().Width(), 800);
+  // The next dialog opens at the last choice, selected.
+  OnDialog([&](TOpenPictureDialog& d) {
+    directory = d.selectedFiles().value(0);
+    d.reject();
+  });
+  frmMain.MenuItem("mniBrowse")->trigger();
+  EXPECT_EQ(directory.toStdString(), chosen);
+}
+
+TEST_F(PictureWindow, ThePreviewIsOneOpaqueSnapshotScaledToFit) {
+  TfrmMain frmMain;
+  Start(frmMain);
+  frmMain.LDApicture(PictureFile(File("a.bmp"), 800, 400));
+  Layer(frmMain, 0).SetMasterAlpha(30);  // in the middle of a fade
+  frmMain.MenuItem("Yes3")->trigger();
+  frmMain.Image321().View().DblClick();
+  frmMain.Image321().View().DblClick();
+  ASSERT_EQ(frmMain.findChildren<QWidget*>(QStringLiteral("PFrm"), Qt::FindDirectChildrenOnly).size(), 1);
+  QWidget* preview = FindPreviewWindow(frmMain);
+  EXPECT_EQ(preview->windowTitle(), QStringLiteral("Pale Lumen Vista"));
+  EXPECT_TRUE(preview->isVisible());
+  auto* img = preview->findChild<TImage32Widget*>(QStringLiteral("Img"));
+  ASSERT_NE(img, nullptr);
+  ASSERT_NE(preview->findChild<QWidget*>(QStringLiteral("Pnl")), nullptr);
+  TImage32& view = img->View();
+  EXPECT_EQ(view.Bitmap().MasterAlpha(), 255u);
+  EXPECT_PRED2(Near, view.Bitmap().Pixel(9, 9), kGrey) << "grey, at the stored resolution";
+  EXPECT_EQ(view.Bitmap().Width(), 800);
+  frmMain.MenuItem("No3")->trigger();
+  EXPECT_PRED2(Near, view.Bitmap().Pixel(9, 9), kGrey) << "a snapshot";
+  img->SetViewSize(400, 300);
+  EXPECT_EQ(view.GetBitmapRect(), (TRect{0, 50, 400, 250})) << "fitted and centred";
+  preview->close();
+  EXPECT_FALSE(preview->isVisible());
+  EXPECT_EQ(FindPreviewWindow(frmMain), preview) << "closing only hides it";
+  frmMain.Closer();
+  EXPECT_EQ(FindPreviewWindow(frmMain), nullptr);
 }
 
 }  // namespace

@@ -43,8 +43,9 @@ bool CheckEntries(const std::string& archive) {
   for (const TArchiveEntry& e : *entries) {
     std::printf("  %-10s %9ju bytes %9ju packed  %-9s", e.name.c_str(), static_cast<std::uintmax_t>(e.size),
                 static_cast<std::uintmax_t>(e.compressed_size), EncryptionName(e.encryption).c_str());
-    if (UnzipEntry(archive, e.name, password, stream) == 0) {
-      std::printf("  cannot be extracted\n");
+    TUnzipFailure failure = TUnzipFailure::kNone;
+    if (UnzipEntry(archive, e.name, password, stream, &failure) == 0) {
+      std::printf("  cannot be extracted: %s\n", UnzipFailureText(failure));
       ok = false;
       continue;
     }
@@ -54,8 +55,11 @@ bool CheckEntries(const std::string& archive) {
       std::printf("  not a BMP file\n");
     }
   }
+  // An entry that is there but cannot be extracted is named with its reason above.
   for (const char* part : kFrameParts) {
-    if (UnzipEntry(archive, EntryName(part), password, stream) == 0) {
+    TUnzipFailure failure = TUnzipFailure::kNone;
+    if (UnzipEntry(archive, EntryName(part), password, stream, &failure) == 0 &&
+        failure == TUnzipFailure::kEntryMissing) {
       std::printf("  missing: %s%s\n", EntryName(part).c_str(),
                   std::string(part) == "Fo" ? " (the window would show nothing)" : "");
       if (std::string(part) == "Fo") ok = false;

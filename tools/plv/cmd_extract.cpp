@@ -10,6 +10,7 @@
 #include "frames/package_format.h"
 #include "frames/package_header.h"
 #include "frames/unzip_to_image.h"
+#include "platform/ascii_case.h"
 #include "temp_archive.h"
 
 namespace plv::tool {
@@ -24,11 +25,6 @@ void Warn(const std::string& message) { std::fprintf(stderr, "plv extract: warni
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
          name.find('\0') == std::string::npos;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ int RunExtract(const std::vector<std::string>& args) {
       continue;
     }
     // The program finds entries by name ignoring case, so a second such name is never used.
-    if (!seen.insert(Lower(e.name)).second) {
+    if (!seen.insert(AsciiLowerCase(e.name)).second) {
       Warn("entry \"" + e.name + "\" skipped: an earlier entry has the same name");
       continue;
     }

@@ -13,6 +13,7 @@
 #include "frame_entries.h"
 #include "frames/frame_names.h"
 #include "frames/package_writer.h"
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 
 namespace plv::tool {
@@ -38,11 +39,6 @@ struct TPart {
 
 void Warn(const std::string& message) { std::fprintf(stderr, "plv pack: warning: %s\n", message.c_str()); }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error(path.string() + ": cannot be read");
@@ -53,7 +49,7 @@ std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
 std::map<std::string, fs::path> FolderFiles(const std::string& folder) {
   std::map<std::string, fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-    if (e.is_regular_file()) files[Lower(e.path().filename().string())] = e.path();
+    if (e.is_regular_file()) files[AsciiLowerCase(e.path().filename().string())] = e.path();
   }
   return files;
 }
@@ -68,7 +64,7 @@ bool AllKeyColour(const TRgbImage& image) {
 
 // Finds and converts one part; nothing when the folder has neither a BMP nor a PNG of it.
 std::optional<TPart> LoadPart(const std::map<std::string, fs::path>& files, const char* part) {
-  const std::string base = Lower(part);
+  const std::string base = AsciiLowerCase(part);
   const auto bmp = files.find(base + ".bmp");
   const auto png = files.find(base + ".png");
   if (bmp != files.end() && png != files.end()) {

@@ -1,12 +1,19 @@
-// plv render: a frame as the main window shows it right after loading it, without a display.
+// plv render: a frame as the main window shows it, with or without a picture, without a display.
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include "app/frame_offsets.h"
+#include "app/number_text.h"
 #include "codecs/bitmap.h"
 #include "commands.h"
 #include "frames/package_header.h"
+#include "picture/picture_loading.h"
+#include "picture/placement.h"
+#include "platform/error.h"
 #include "picture_files.h"
 #include "raster/image32.h"
 #include "temp_archive.h"
@@ -57,6 +64,46 @@ bool WriteMask(const std::string& path, const TRegion& region, int width, int he
   return std::fclose(file) == 0 && written;
 }
 
+// The picture in the frame and where it lies; unset values take ResetImagePosition's.
+struct TPictureOptions {
+  std::string File;
+  bool Grey = false;
+  float ZoomWidth = kResetZoomWidth;
+  float PercentX = 50;
+  float PercentY = 50;
+  std::optional<std::pair<float, float>> Anchor;
+};
+
+// "A,B": two numbers with a decimal point.
+std::optional<std::pair<float, float>> NumberPair(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  try {
+    return std::pair{static_cast<float>(StrToFloat(text.substr(0, comma), ".")),
+                     static_cast<float>(StrToFloat(text.substr(comma + 1), "."))};
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+// Puts the picture into the picture layer as the window shows it at the end of its fade-in, and
+// places it without storing anything.
+void PlacePicture(TImage32& view, const TPictureOptions& options) {
+  auto& layer = static_cast<TBitmapLayer&>(view.Layers().Items(0));
+  layer.Bitmap().SetMasterAlpha(255);
+  if (options.File.empty()) return;
+  LoadPictureBitmap(layer.Bitmap(), options.File, options.Grey);
+  TPicturePlacement placement(view);
+  placement.State.ZoomWidth = options.ZoomWidth;
+  placement.State.AnchorPercentX = options.PercentX;
+  placement.State.AnchorPercentY = options.PercentY;
+  placement.State.PictureWidth = static_cast<float>(layer.Bitmap().Width());
+  placement.State.PictureHeight = static_cast<float>(layer.Bitmap().Height());
+  const auto anchor = options.Anchor.value_or(std::pair{static_cast<float>((view.Width() + FrameOffsetX) / 2),
+                                                        static_cast<float>((view.Height() + FrameOffsetY) / 2)});
+  placement.PlaceLayerZero(anchor.first, anchor.second);
+}
+
 bool WritePicture(const std::string& path, const TBitmap32& picture) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -70,14 +117,38 @@ int RunRender(const std::vector<std::string>& args) {
   const Command& self = CommandNamed("render");
   std::vector<std::string> positional;
   std::string mask_file;
+  TPictureOptions picture;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--mask") {
-      if (i + 1 >= args.size()) return UsageError(self, "--mask needs a file");
-      mask_file = args[++i];
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return UsageError(self, "unknown option " + args[i]);
+    const std::string& option = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (option == "--mask" || option == "--picture" || option == "--zoom" || option == "--percent" ||
+        option == "--anchor") {
+      if (!has_value) return UsageError(self, option + " needs a value");
+      const std::string& value = args[++i];
+      if (option == "--mask") {
+        mask_file = value;
+      } else if (option == "--picture") {
+        picture.File = value;
+      } else if (option == "--zoom") {
+        const auto zoom = NumberPair(value + ",0");
+        if (!zoom) return UsageError(self, "--zoom needs a number");
+        picture.ZoomWidth = zoom->first;
+      } else {
+        const auto pair = NumberPair(value);
+        if (!pair) return UsageError(self, option + " needs two numbers: A,B");
+        if (option == "--percent") {
+          picture.PercentX = pair->first;
+          picture.PercentY = pair->second;
+        } else {
+          picture.Anchor = pair;
+        }
+      }
+    } else if (option == "--bw") {
+      picture.Grey = true;
+    } else if (!option.empty() && option[0] == '-') {
+      return UsageError(self, "unknown option " + option);
     } else {
-      positional.push_back(args[i]);
+      positional.push_back(option);
     }
   }
   if (positional.size() != 2) return UsageError(self, "name one package and one output file");
@@ -99,6 +170,11 @@ int RunRender(const std::vector<std::string>& args) {
   std::unique_ptr<TBitmap> outline;
   std::uint32_t picture_start_alpha = 0;
   AssembleFrame(archive.Path(), view, window, outline, picture_start_alpha);
+  try {
+    PlacePicture(view, picture);
+  } catch (const Error& e) {
+    return Fail(picture.File + ": " + e.what());
+  }
 
   TBitmap32 shown;
   view.Paint([&shown](const TBitmap32& buffer, const TRect& area) { CopyShownArea(buffer, area, shown); });

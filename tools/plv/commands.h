@@ -15,6 +15,7 @@ int RunExtract(const std::vector<std::string>& args);
 int RunDecode(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
 int RunInstall(const std::vector<std::string>& args);
+int RunImport(const std::vector<std::string>& args);
 
 inline constexpr std::array kCommands = {
     Command{"version", "", "Prints the version of the tool and of the program it belongs to.", RunVersion},
@@ -35,7 +36,9 @@ inline constexpr std::array kCommands = {
     Command{"check", "FILE...",
             "Checks package files as the program does: the header (not a package, valid, or refused by its\n"
             "usable flag), then lists every entry with its size, how it is stored and encrypted, and the size\n"
-            "of its bitmap, extracting each one with the package password, and names the missing ones.\n\n"
+            "of its bitmap, extracting each one with the package password, and names the missing ones. An\n"
+            "entry that cannot be extracted is named with the reason: missing entry, wrong password, damaged\n"
+            "archive, declared size too large, unsupported method.\n\n"
             "Exit status: 0 when every file is a valid, usable package whose entries all extract and that has\n"
             "an outline; 1 otherwise; 2 usage error.",
             RunCheck},
@@ -49,13 +52,21 @@ inline constexpr std::array kCommands = {
             "writes the 32-bit result to OUT: as PNG when OUT ends in .png, else as PAM (P7, RGB_ALPHA,\n"
             "MAXVAL 255, rows top to bottom). On failure prints the error's text on stderr; exit 1.",
             RunDecode},
-    Command{"render", "PACKAGE OUT [--mask MASK.pbm]",
-            "Composes the frame window exactly as the program shows it right after loading the package (its\n"
-            "layers over black, no picture yet) and writes the window-sized picture to OUT: as PNG when OUT\n"
-            "ends in .png, else as PAM (P7, RGB_ALPHA, the composed alpha bytes as they are). The window\n"
-            "shows the colour channels only.\n\n"
-            "  --mask FILE  also writes the window's shape as a PBM (P4): 1 where the pixel is part of the\n"
-            "               window, 0 where the outline cuts it away\n\n"
+    Command{"render", "PACKAGE OUT [--mask MASK.pbm] [--picture FILE] [--zoom W] [--percent PX,PY] [--anchor X,Y] [--bw]",
+            "Composes the frame window exactly as the program shows it once the picture has faded in (without\n"
+            "--picture: with no picture, black in the opening) and writes the window-sized picture to OUT: as\n"
+            "PNG when OUT ends in .png, else as PAM (P7, RGB_ALPHA, the composed alpha bytes as they are). The\n"
+            "window shows the colour channels only.\n\n"
+            "  --mask FILE      also writes the window's shape as a PBM (P4): 1 where the pixel is part of the\n"
+            "                   window, 0 where the outline cuts it away\n"
+            "  --picture FILE   the picture in the frame, loaded as the program loads its stored picture\n"
+            "  --zoom W         its displayed width in pixels, limited to 64 .. 4096 (default 128)\n"
+            "  --percent PX,PY  the anchor inside the picture, in percent of its width and height (default\n"
+            "                   50,50: its centre)\n"
+            "  --anchor X,Y     the window point where the anchor lies (default: the window's centre)\n"
+            "  --bw             the picture in grey, as \"Black && White\" shows it\n"
+            "Numbers are written with a decimal point; the settings \"S\", \"L\", \"R\", \"X\", \"Y\" are these\n"
+            "values as the program stores them.\n\n"
             "Exit status: 0 written, 1 failed, 2 usage error.",
             RunRender},
     Command{"install", "FILE.plv...",
@@ -66,6 +77,16 @@ inline constexpr std::array kCommands = {
             "replacing a package of that name.\n\n"
             "Exit status: 0 all installed, 1 a package was not installed, 2 usage error.",
             RunInstall},
+    Command{"import", "IN [OUT.jpg]",
+            "Imports the picture file IN exactly as the program imports a picture chosen with \"Browse...\" or\n"
+            "dropped on the frame: decoded by its extension, a JPEG turned upright by its Exif orientation,\n"
+            "shrunk so that neither side exceeds 800 pixels (linear filter), and stored as a JPEG of quality\n"
+            "85. OUT is replaced at once: a failure leaves an existing OUT as it was.\n"
+            "Without OUT the picture becomes your frame picture: it is stored in the program's Images folder\n"
+            "and named in the settings (\"P\"); the program shows it at its next start, filling the window\n"
+            "until you move or zoom it. The stored file's path is printed.\n\n"
+            "Exit status: 0 written, 1 failed (nothing written), 2 usage error.",
+            RunImport},
 };
 
 // The command of the given name (every cmd_NAME.cpp asks for its own).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "raster/bitmap32.h"
 
 namespace plv::tool {
@@ -56,10 +57,7 @@ bool WritePng(std::FILE* file, const TBitmap32& bitmap) {
 }
 
 bool EndsWithPng(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == ".png";
+  return name.size() >= 4 && EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".png");
 }
 
 }  // namespace plv::tool

@@ -1,0 +1,146 @@
+#include "codecs/jpeg_rows.h"
+
+#include <cstring>
+
+#include "codecs/decode_limits.h"
+#include "codecs/jpeg_error.h"
+#include "platform/error.h"
+
+// The picture is always decoded to 24-bit colour. The classic reader's other output, quantised to
+// 236 colours for displays of 8 bits per pixel or fewer, has no meaning on our targets (every
+// display we run on has true colour) and does not exist here.
+
+namespace plv {
+
+namespace {
+
+// How many pixels a file of n bytes may claim. A sequential Huffman-coded scan spends at least
+// 2 bits on every block of a component, and every component has a block per 64 x 16 pixels at the
+// least: 4096 n. Progressive files (end-of-band runs) and arithmetic coding compress flat areas far
+// further, so they get a much wider bound, 65536 n, which still refuses a header of a hundred
+// megapixels in a few hundred bytes instead of decoding it for seconds.
+constexpr std::uint64_t kMaxPixelsPerByteSequential = 4096;
+constexpr std::uint64_t kMaxPixelsPerByteOther = 65536;
+
+// The most memory libjpeg may take for one picture (whole-image buffers of progressive files).
+constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
+
+constexpr int kApp1 = JPEG_APP0 + 1;
+constexpr unsigned kMaxMarkerLength = 0xFFFF;
+constexpr std::uint8_t kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
+
+}  // namespace
+
+struct TJpegRowReader::TState {
+  jpeg_decompress_struct info;
+  TJpegErrorManager errors;
+};
+
+namespace {
+
+// Each phase runs libjpeg behind its own setjmp and returns false after a library error; none
+// keeps objects with destructors (see jpeg_error.h).
+
+bool ReadHeader(jpeg_decompress_struct& info, TJpegErrorManager& errors, std::span<const std::uint8_t> data) {
+  if (setjmp(errors.jump) != 0) return false;
+  jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&info, kApp1, kMaxMarkerLength);
+  jpeg_read_header(&info, TRUE);
+  info.scale_num = 1;
+  info.scale_denom = 1;
+  info.dct_method = JDCT_FLOAT;
+  info.do_block_smoothing = TRUE;
+  info.quantize_colors = FALSE;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  return true;
+}
+
+// The decoder's set-up takes the whole-image buffers of progressive files (and fails there when
+// they pass the memory limit).
+bool StartDecompress(jpeg_decompress_struct& info, TJpegErrorManager& errors) {
+  if (setjmp(errors.jump) != 0) return false;
+  jpeg_start_decompress(&info);
+  return true;
+}
+
+bool ReadScanline(jpeg_decompress_struct& info, TJpegErrorManager& errors, std::uint8_t* samples) {
+  if (setjmp(errors.jump) != 0) return false;
+  JSAMPROW rows[1] = {samples};
+  if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+  if (info.output_scanline == info.output_height) jpeg_finish_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+TJpegRowReader::TJpegRowReader(std::span<const std::uint8_t> data) : state_(std::make_unique<TState>()) {
+  jpeg_decompress_struct& info = state_->info;
+  info.err = InstallJpegErrorManager(state_->errors);
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxLibraryMemory;
+  try {
+    Open(data);
+  } catch (...) {
+    jpeg_destroy_decompress(&info);  // the destructor of a half-made object does not run
+    throw;
+  }
+}
+
+void TJpegRowReader::Open(std::span<const std::uint8_t> data) {
+  jpeg_decompress_struct& info = state_->info;
+  if (!ReadHeader(info, state_->errors, data)) throw Error(JpegErrorText(state_->errors.code));
+  const std::uint64_t width = info.image_width;
+  const std::uint64_t height = info.image_height;
+  const std::uint64_t per_byte = info.progressive_mode || info.arith_code ? kMaxPixelsPerByteOther
+                                                                          : kMaxPixelsPerByteSequential;
+  const bool dense_enough = width * height <= data.size() * per_byte;
+  if (!PictureSizeAllowed(width, height) || !dense_enough) throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
+
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
+}
+
+TJpegRowReader::~TJpegRowReader() { jpeg_destroy_decompress(&state_->info); }
+
+std::span<const std::uint8_t> TJpegRowReader::ExifBlock() const {
+  for (jpeg_saved_marker_ptr m = state_->info.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == kApp1 && m->data_length >= sizeof kExifSignature &&
+        std::memcmp(m->data, kExifSignature, sizeof kExifSignature) == 0) {
+      return {m->data + sizeof kExifSignature, m->data_length - sizeof kExifSignature};
+    }
+  }
+  return {};
+}
+
+void TJpegRowReader::ReadRow(TColor32* out) {
+  jpeg_decompress_struct& info = state_->info;
+  if (rows_read_ >= height_) throw Error(JpegErrorText(JERR_TOO_LITTLE_DATA));
+  if (samples_.empty()) {
+    if (!StartDecompress(info, state_->errors)) throw Error(JpegErrorText(state_->errors.code));
+    if (info.output_width != static_cast<JDIMENSION>(width_) || info.output_height != static_cast<JDIMENSION>(height_)) {
+      throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
+    }
+    samples_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(info.output_components));
+  }
+  if (!ReadScanline(info, state_->errors, samples_.data())) {
+    throw Error(JpegErrorText(state_->errors.code != 0 ? state_->errors.code : JERR_TOO_LITTLE_DATA));
+  }
+  ++rows_read_;
+  const std::uint8_t* in = samples_.data();
+  if (info.output_components == 4) {
+    // Adobe writes CMYK inverted: each stored value is already 255 - ink.
+    for (int x = 0; x < width_; ++x, in += 4) {
+      const std::uint32_t k = in[3];
+      out[x] = 0xFF000000u | (((in[0] * k + 127) / 255) << 16) | (((in[1] * k + 127) / 255) << 8) |
+               ((in[2] * k + 127) / 255);
+    }
+  } else {
+    for (int x = 0; x < width_; ++x, in += 3) {
+      out[x] = 0xFF000000u | (static_cast<std::uint32_t>(in[0]) << 16) | (static_cast<std::uint32_t>(in[1]) << 8) |
+               in[2];
+    }
+  }
+}
+
+}  // namespace plv

@@ -1,0 +1,138 @@
+#include "picture/picture_import.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/program_folders.h"
+#include "codecs/bitmap.h"
+#include "codecs/jpeg_encoder.h"
+#include "codecs/jpeg_rows.h"
+#include "codecs/picture_formats.h"
+#include "picture/orientation.h"
+#include "platform/file_ops.h"
+#include "platform/io_error.h"
+#include "raster/bitmap32.h"
+#include "raster/row_resampler.h"
+
+namespace plv {
+
+namespace {
+
+constexpr mode_t kStoredPictureMode = 0644;
+
+bool IsExistingFile(const std::string& name) {
+  struct stat st{};
+  return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsJpegFile(const std::string& name) {
+  const TPictureFormat* format = PictureFormats().FindByExtension(ExtractFileExtension(name));
+  return format != nullptr && format->Decoder == &kJpegDecoder;
+}
+
+bool NeedsShrinking(int width, int height) { return width > kImportedSideLimit || height > kImportedSideLimit; }
+
+// The shown size of a stored picture of width x height.
+TPictureSize ShownSize(TOrientation orientation, int width, int height) {
+  return MapOf(orientation).Transposed ? TPictureSize{height, width} : TPictureSize{width, height};
+}
+
+// The orientation a JPEG file states; an empty file (an empty picture) states none.
+TOrientation JpegFileOrientation(const std::vector<std::uint8_t>& data) {
+  if (data.empty()) return TOrientation::Normal;
+  return ExifOrientation(TJpegRowReader(data).ExifBlock());
+}
+
+// Turns the picture upright, then shrinks it to the import's size.
+void OrientAndShrink(TBitmap32& picture, TOrientation orientation) {
+  if (orientation != TOrientation::Normal) {
+    TBitmap32 shown;
+    OrientBitmap(picture, orientation, shown);
+    picture.Assign(&shown);
+  }
+  if (!NeedsShrinking(picture.Width(), picture.Height())) return;
+  const TPictureSize size = ImportedSize(picture.Width(), picture.Height());
+  TBitmap32 shrunk;
+  shrunk.SetSize(size.Width, size.Height);
+  picture.SetStretchFilter(sfLinear);
+  shrunk.SetStretchFilter(sfLinear);
+  picture.DrawTo(shrunk, {0, 0, size.Width, size.Height});
+  picture.Assign(&shrunk);
+}
+
+}  // namespace
+
+TPictureSize ImportedSize(int width, int height) {
+  if (!NeedsShrinking(width, height)) return {width, height};
+  const auto scaled = [](int side, int longer) {
+    return std::max(1, static_cast<int>(static_cast<long long>(side) * kImportedSideLimit / longer));
+  };
+  if (width == height) return {kImportedSideLimit, kImportedSideLimit};
+  if (width < height) return {scaled(width, height), kImportedSideLimit};
+  return {kImportedSideLimit, scaled(height, width)};
+}
+
+void ImportWholePicture(const std::string& Source, TBitmap32& Picture) {
+  TBitmap32 picture;
+  picture.LoadFromFile(Source);
+  const TOrientation orientation =
+      IsJpegFile(Source) ? JpegFileOrientation(ReadWholeFile(Source)) : TOrientation::Normal;
+  OrientAndShrink(picture, orientation);
+  Picture.Assign(&picture);
+}
+
+void ImportPicture(const std::string& Source, TBitmap32& Picture) {
+  if (!IsJpegFile(Source)) return ImportWholePicture(Source, Picture);
+  const std::vector<std::uint8_t> data = ReadWholeFile(Source);
+  if (data.empty()) return ImportWholePicture(Source, Picture);
+  TJpegRowReader reader(data);
+  const TOrientation orientation = ExifOrientation(reader.ExifBlock());
+  const TPictureSize shown = ShownSize(orientation, reader.Width(), reader.Height());
+  if (!NeedsShrinking(shown.Width, shown.Height)) return ImportWholePicture(Source, Picture);
+  const TPictureSize target = ImportedSize(shown.Width, shown.Height);
+  const TStoredAxisClusters clusters =
+      StoredAxisClusters(orientation, shown.Width, shown.Height, target.Width, target.Height);
+  if (!TRowResampler::Supports(clusters.Columns, clusters.Rows)) return ImportWholePicture(Source, Picture);
+
+  TRowResampler resampler(clusters.Columns, clusters.Rows, reader.Width(), reader.Height());
+  for (int y = 0; y < reader.Height(); ++y) {
+    reader.ReadRow(resampler.NextRow());
+    resampler.PushRow();
+  }
+  if (MapOf(orientation).Transposed) {
+    OrientBitmap(resampler.Result(), TOrientation::Transpose, Picture);
+  } else {
+    Picture.Assign(&resampler.Result());
+  }
+}
+
+bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32& Bitmap) {
+  TJPEGImage jpeg;
+  {
+    TBitmap platform_bitmap;
+    Bitmap.AssignTo(platform_bitmap);
+    platform_bitmap.SetPixelFormat(pf24bit);
+    jpeg.Assign(platform_bitmap);
+  }
+  jpeg.SetCompressionQuality(Quality);
+  jpeg.Compress();
+  const std::vector<std::uint8_t>& bytes = jpeg.Data();
+  const std::string temp = FileName + "." + std::to_string(getpid()) + ".new";
+  const int error = ReplaceFile(FileName, temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                kStoredPictureMode, true);
+  if (error != 0) RaiseIoErrorFromErrno(error);
+  return true;
+}
+
+bool CopyAndResize(const std::string& Source, const std::string& Target) {
+  if (MakeFolders(ImagesFolder()) != 0 || !IsExistingFile(Source)) return false;
+  TBitmap32 picture;
+  ImportPicture(Source, picture);
+  if (picture.Empty()) return false;
+  return SaveBitmapAsJpeg(Target, kImportedJpegQuality, picture);
+}
+
+}  // namespace plv
