@@ -5,6 +5,14 @@
 
 namespace plv {
 
+// An install's copy in progress, written beside its target and renamed over it when whole:
+// ".install-" and six letters or digits. The copying is each system's (frame_install_copy.cpp,
+// frame_install_copy_win32.cpp): a copy is held while it is written, and a copy nobody holds is
+// a killed install's leftover, which the next install or scan deletes.
+inline constexpr std::string_view kInstallCopyPrefix = ".install-";
+inline constexpr std::size_t kInstallCopyUniqueLength = 6;
+bool IsInstallCopyName(std::string_view name);
+
 // Installing a frame package named on the program's command line: "SHP" immediately followed by
 // the package's path, for example SHP/home/me/Downloads/Sunny-Beach[2].plv. The package is copied
 // into the Frames folder as Sunny-Beach.plv.

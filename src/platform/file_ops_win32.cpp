@@ -10,6 +10,9 @@
 #include "platform/path_delim.h"
 #include "platform/wide_text.h"
 
+// The system's header names its ReplaceFileW with this: ours is meant.
+#undef ReplaceFile
+
 namespace plv {
 
 namespace {

@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kPlatformWin32Nt = 2;
 // every feature the program asks the version about (translucent windows, for one).
 OsVersionRecord GetOsVersionRecord();
 
-// The operating system's name for the user to read, as the kernel gives it: "Linux".
+// The operating system's name for the user to read: as the kernel gives it ("Linux"), or "Windows".
 std::string PlatformName();
 
 }  // namespace plv

@@ -20,4 +20,6 @@ OsVersionRecord GetOsVersionRecord() {
                          Narrow(info.szCSDVersion)};
 }
 
+std::string PlatformName() { return "Windows"; }
+
 }  // namespace plv

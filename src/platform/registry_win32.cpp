@@ -95,6 +95,23 @@ StoreResult RegSetValue(RegRoot root, std::string_view key_path, const RegValue&
   return status == ERROR_SUCCESS ? StoreResult::kDone : StoreResult::kWriteRefused;
 }
 
+StoreResult RegSetValues(RegRoot root, std::string_view key_path, std::span<const RegValue> values,
+                         std::size_t* refused) {
+  // One opening of the key, then the values one after the other; the first refusal stops.
+  const TOpenKey key(root, key_path);
+  if (key.Get() == nullptr) return StoreResult::kKeyUnavailable;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::vector<BYTE> bytes = StoredBytes(values[i]);
+    if (RegSetValueExW(key.Get(), Widen(values[i].name).c_str(), 0, values[i].type, bytes.data(),
+                       static_cast<DWORD>(bytes.size())) != ERROR_SUCCESS) {
+      if (refused != nullptr) *refused = i;
+      return StoreResult::kWriteRefused;
+    }
+  }
+  if (refused != nullptr) *refused = values.size();
+  return StoreResult::kDone;
+}
+
 StoreResult RegDeleteValue(RegRoot root, std::string_view key_path, std::string_view name, bool* deleted) {
   *deleted = false;
   const TOpenKey key(root, key_path);

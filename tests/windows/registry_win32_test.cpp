@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/settings.h"
 #include "platform/error.h"
@@ -66,6 +67,19 @@ TEST_F(RegistryTest, WrittenTextsAreRegSzValuesThatRegExeReads) {
   const RegExeResult u = RegExe("query " + RegExeKey() + " /v U");
   EXPECT_NE(u.output.find("REG_SZ    Gilded Baroque"), std::string::npos) << u.output;
   EXPECT_EQ(ReadRegString(key_path_, "U"), "Gilded Baroque");
+}
+
+TEST_F(RegistryTest, SeveralTextsAtOnceAreSeveralRegSzValues) {
+  WriteRegStrings(key_path_, {{"X", "12.5"}, {"Y", "-3"}, {"S", "128"}});
+  for (const auto& [name, text] : {std::pair{"X", "12.5"}, {"Y", "-3"}, {"S", "128"}}) {
+    const RegExeResult value = RegExe("query " + RegExeKey() + " /v " + name);
+    EXPECT_NE(value.output.find(std::string("REG_SZ    ") + text), std::string::npos) << value.output;
+  }
+  const std::string name(20000, 'n');
+  EXPECT_EQ(test::ErrorOf([&] { WriteRegStrings(key_path_, {{"A", "1"}, {name, "2"}}); }),
+            "Failed to set data for '" + name + "'")
+      << "the refused value is named";
+  EXPECT_EQ(ReadRegString(key_path_, "A"), "1") << "the values before it are stored";
 }
 
 TEST_F(RegistryTest, TextsOutsideAsciiTravelAsUtf16) {
