@@ -1,5 +1,6 @@
 #include "codecs/jpeg_rows.h"
 
+#include <bit>
 #include <cstring>
 
 #include "codecs/decode_limits.h"
@@ -24,6 +25,11 @@ constexpr std::uint64_t kMaxPixelsPerByteOther = 65536;
 
 // The most memory libjpeg may take for one picture (whole-image buffers of progressive files).
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
+
+// The colour space whose samples are TColor32 pixels in memory (blue, green, red, alpha on a
+// little-endian machine): the library writes the rows in place, alpha 0xFF, with the same
+// arithmetic as its plain RGB output.
+constexpr J_COLOR_SPACE kPixelColorSpace = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 constexpr unsigned kMaxMarkerLength = 0xFFFF;
@@ -52,7 +58,7 @@ bool ReadHeader(jpeg_decompress_struct& info, TJpegErrorManager& errors, std::sp
   info.do_block_smoothing = TRUE;
   info.quantize_colors = FALSE;
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  info.out_color_space = cmyk ? JCS_CMYK : kPixelColorSpace;
   return true;
 }
 
@@ -64,9 +70,9 @@ bool StartDecompress(jpeg_decompress_struct& info, TJpegErrorManager& errors) {
   return true;
 }
 
-bool ReadScanline(jpeg_decompress_struct& info, TJpegErrorManager& errors, std::uint8_t* samples) {
+bool ReadScanline(jpeg_decompress_struct& info, TJpegErrorManager& errors, void* samples) {
   if (setjmp(errors.jump) != 0) return false;
-  JSAMPROW rows[1] = {samples};
+  JSAMPROW rows[1] = {static_cast<JSAMPLE*>(samples)};
   if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
   if (info.output_scanline == info.output_height) jpeg_finish_decompress(&info);
   return true;
@@ -116,30 +122,25 @@ std::span<const std::uint8_t> TJpegRowReader::ExifBlock() const {
 void TJpegRowReader::ReadRow(TColor32* out) {
   jpeg_decompress_struct& info = state_->info;
   if (rows_read_ >= height_) throw Error(JpegErrorText(JERR_TOO_LITTLE_DATA));
-  if (samples_.empty()) {
+  if (rows_read_ == 0) {
     if (!StartDecompress(info, state_->errors)) throw Error(JpegErrorText(state_->errors.code));
     if (info.output_width != static_cast<JDIMENSION>(width_) || info.output_height != static_cast<JDIMENSION>(height_)) {
       throw Error(JpegErrorText(JERR_IMAGE_TOO_BIG));
     }
-    samples_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(info.output_components));
+    if (info.out_color_space == JCS_CMYK) samples_.resize(static_cast<std::size_t>(width_) * 4);
   }
-  if (!ReadScanline(info, state_->errors, samples_.data())) {
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  if (!ReadScanline(info, state_->errors, cmyk ? static_cast<void*>(samples_.data()) : out)) {
     throw Error(JpegErrorText(state_->errors.code != 0 ? state_->errors.code : JERR_TOO_LITTLE_DATA));
   }
   ++rows_read_;
+  if (!cmyk) return;
+  // Adobe writes CMYK inverted: each stored value is already 255 - ink.
   const std::uint8_t* in = samples_.data();
-  if (info.output_components == 4) {
-    // Adobe writes CMYK inverted: each stored value is already 255 - ink.
-    for (int x = 0; x < width_; ++x, in += 4) {
-      const std::uint32_t k = in[3];
-      out[x] = 0xFF000000u | (((in[0] * k + 127) / 255) << 16) | (((in[1] * k + 127) / 255) << 8) |
-               ((in[2] * k + 127) / 255);
-    }
-  } else {
-    for (int x = 0; x < width_; ++x, in += 3) {
-      out[x] = 0xFF000000u | (static_cast<std::uint32_t>(in[0]) << 16) | (static_cast<std::uint32_t>(in[1]) << 8) |
-               in[2];
-    }
+  for (int x = 0; x < width_; ++x, in += 4) {
+    const std::uint32_t k = in[3];
+    out[x] = 0xFF000000u | (((in[0] * k + 127) / 255) << 16) | (((in[1] * k + 127) / 255) << 8) |
+             ((in[2] * k + 127) / 255);
   }
 }
 

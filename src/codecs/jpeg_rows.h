@@ -28,7 +28,7 @@ class TJpegRowReader {
   // structure); empty when the file has none. Valid while the reader lives.
   std::span<const std::uint8_t> ExifBlock() const;
 
-  // Decodes the next row into Width() opaque pixels.
+  // Decodes the next row into Width() opaque pixels (the library writes them there directly).
   void ReadRow(TColor32* out);
   // Number of rows read so far.
   int RowsRead() const { return rows_read_; }
@@ -40,7 +40,7 @@ class TJpegRowReader {
   int width_ = 0;
   int height_ = 0;
   int rows_read_ = 0;
-  std::vector<std::uint8_t> samples_;
+  std::vector<std::uint8_t> samples_;  // a CMYK row before it becomes pixels
 };
 
 }  // namespace plv
