@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "app/program_folders.h"
@@ -26,6 +27,13 @@ constexpr mode_t kStoredPictureMode = 0644;
 bool IsExistingFile(const std::string& name) {
   struct stat st{};
   return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The length of a file; 0 also when it cannot be known (the decoder then reports why).
+std::uintmax_t FileLength(const std::string& name) {
+  std::error_code error;
+  const std::uintmax_t length = std::filesystem::file_size(name, error);
+  return error ? 0 : length;
 }
 
 bool IsJpegFile(const std::string& name) {
@@ -85,10 +93,9 @@ void ImportWholePicture(const std::string& Source, TBitmap32& Picture) {
 }
 
 void ImportPicture(const std::string& Source, TBitmap32& Picture) {
-  if (!IsJpegFile(Source)) return ImportWholePicture(Source, Picture);
-  const std::vector<std::uint8_t> data = ReadWholeFile(Source);
-  if (data.empty()) return ImportWholePicture(Source, Picture);
-  TJpegRowReader reader(data);
+  // An empty JPEG file is an empty picture, which the plain order handles.
+  if (!IsJpegFile(Source) || FileLength(Source) == 0) return ImportWholePicture(Source, Picture);
+  TJpegRowReader reader(Source);
   const TOrientation orientation = ExifOrientation(reader.ExifBlock());
   const TPictureSize shown = ShownSize(orientation, reader.Width(), reader.Height());
   if (!NeedsShrinking(shown.Width, shown.Height)) return ImportWholePicture(Source, Picture);
