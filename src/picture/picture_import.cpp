@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/program_folders.h"
-#include "codecs/bitmap.h"
 #include "codecs/jpeg_encoder.h"
 #include "codecs/jpeg_rows.h"
 #include "codecs/picture_formats.h"
@@ -117,16 +116,8 @@ void ImportPicture(const std::string& Source, TBitmap32& Picture) {
 }
 
 bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32& Bitmap) {
-  TJPEGImage jpeg;
-  {
-    TBitmap platform_bitmap;
-    Bitmap.AssignTo(platform_bitmap);
-    platform_bitmap.SetPixelFormat(pf24bit);
-    jpeg.Assign(platform_bitmap);
-  }
-  jpeg.SetCompressionQuality(Quality);
-  jpeg.Compress();
-  const std::vector<std::uint8_t>& bytes = jpeg.Data();
+  // The encoder reads the colour of the pixels where they are: alpha is not part of the stream.
+  const std::vector<std::uint8_t> bytes = EncodeJpeg(Bitmap.Bits(), Bitmap.Width(), Bitmap.Height(), Quality);
   const std::string temp = FileName + "." + std::to_string(getpid()) + ".new";
   const int error = ReplaceFile(FileName, temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                 kStoredPictureMode, true);
