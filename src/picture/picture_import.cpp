@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "app/program_folders.h"
@@ -91,28 +92,49 @@ void ImportWholePicture(const std::string& Source, TBitmap32& Picture) {
   Picture.Assign(&picture);
 }
 
-void ImportPicture(const std::string& Source, TBitmap32& Picture) {
+namespace {
+
+// Takes the picture as the import makes it and hands it to `use`: where the shrink is streamed, its
+// own result, which is not copied again.
+template <typename Use>
+auto WithImportedPicture(const std::string& Source, Use&& use) {
+  const auto whole = [&] {
+    TBitmap32 picture;
+    ImportWholePicture(Source, picture);
+    return use(std::as_const(picture));
+  };
   // An empty JPEG file is an empty picture, which the plain order handles.
-  if (!IsJpegFile(Source) || FileLength(Source) == 0) return ImportWholePicture(Source, Picture);
+  if (!IsJpegFile(Source) || FileLength(Source) == 0) return whole();
   TJpegRowReader reader(Source);
   const TOrientation orientation = ExifOrientation(reader.ExifBlock());
   const TPictureSize shown = ShownSize(orientation, reader.Width(), reader.Height());
-  if (!NeedsShrinking(shown.Width, shown.Height)) return ImportWholePicture(Source, Picture);
+  if (!NeedsShrinking(shown.Width, shown.Height)) return whole();
   const TPictureSize target = ImportedSize(shown.Width, shown.Height);
   const TStoredAxisClusters clusters =
       StoredAxisClusters(orientation, shown.Width, shown.Height, target.Width, target.Height);
-  if (!TRowResampler::Supports(clusters.Columns, clusters.Rows)) return ImportWholePicture(Source, Picture);
+  if (!TRowResampler::Supports(clusters.Columns, clusters.Rows)) return whole();
 
   TRowResampler resampler(clusters.Columns, clusters.Rows, reader.Width(), reader.Height());
   for (int y = 0; y < reader.Height(); ++y) {
     reader.ReadRow(resampler.NextRow());
     resampler.PushRow();
   }
-  if (MapOf(orientation).Transposed) {
-    OrientBitmap(resampler.Result(), TOrientation::Transpose, Picture);
-  } else {
-    Picture.Assign(&resampler.Result());
-  }
+  if (!MapOf(orientation).Transposed) return use(std::as_const(resampler.Result()));
+  TBitmap32 upright;
+  OrientBitmap(resampler.Result(), TOrientation::Transpose, upright);
+  return use(std::as_const(upright));
+}
+
+}  // namespace
+
+void ImportPicture(const std::string& Source, TBitmap32& Picture) {
+  WithImportedPicture(Source, [&](const TBitmap32& picture) { Picture.Assign(&picture); });
+}
+
+bool StorePicture(const std::string& Source, const std::string& Target) {
+  return WithImportedPicture(Source, [&](const TBitmap32& picture) {
+    return !picture.Empty() && SaveBitmapAsJpeg(Target, kImportedJpegQuality, picture);
+  });
 }
 
 bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32& Bitmap) {
@@ -127,10 +149,7 @@ bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32&
 
 bool CopyAndResize(const std::string& Source, const std::string& Target) {
   if (MakeFolders(ImagesFolder()) != 0 || !IsExistingFile(Source)) return false;
-  TBitmap32 picture;
-  ImportPicture(Source, picture);
-  if (picture.Empty()) return false;
-  return SaveBitmapAsJpeg(Target, kImportedJpegQuality, picture);
+  return StorePicture(Source, Target);
 }
 
 }  // namespace plv
