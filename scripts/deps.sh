@@ -18,6 +18,7 @@ test_packages=(
   xcompmgr trayer xdotool xauth
   netpbm libjpeg-turbo-progs zip unzip p7zip-full
   dpkg-dev lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+  libtiff-tools
 )
 
 packages=("${build_packages[@]}")

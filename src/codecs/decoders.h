@@ -6,7 +6,7 @@
 #include <span>
 
 #include "codecs/graphic.h"
-#include "codecs/metafile.h"
+#include "codecs/metafile/metafile.h"
 
 namespace plv {
 

@@ -185,10 +185,9 @@ bool ReadColorTable(TByteReader& r, const THeader& h, const TDibOptions& options
 // The channels of 16- and 32-bit pixels; nothing when the masks are not allowed.
 std::optional<TChannels> Channels(const THeader& h, TDibBitFields rule) {
   std::array<std::uint32_t, 4> masks = h.masks;
-  if (h.compression == kRgb) {  // 5-5-5 or 8-8-8; GDI reads the fourth byte of 32 bits as alpha
-    const std::uint32_t alpha = rule == TDibBitFields::Gdi ? 0xFF000000 : 0;
+  if (h.compression == kRgb) {  // 5-5-5, or 8-8-8 with the fourth byte as alpha; a header's masks do not count
     masks = h.bit_count == 16 ? std::array<std::uint32_t, 4>{0x7C00, 0x03E0, 0x001F, 0}
-                              : std::array<std::uint32_t, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, alpha};
+                              : std::array<std::uint32_t, 4>{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   }
   if (rule == TDibBitFields::Gdi) {
     return TChannels{TChannel(masks[0]), TChannel(masks[1]), TChannel(masks[2]), TChannel(masks[3])};

@@ -40,9 +40,10 @@ enum class TDibColors { Rgb = 0, PaletteIndices = 1 };
 enum class TDibBitFields {
   // As picture files are read: a mask must be one run of bits (of the low 16 for 16-bit pixels);
   // a field is widened to 8 bits by repeating its bits, a wider one keeps its top 8. The alpha of
-  // 32-bit pixels comes from the alpha mask where the header has one (V3 and later headers,
-  // BI_ALPHABITFIELDS; with BI_RGB such a header means opaque pixels), else from the bits no
-  // colour mask uses; every 32-bit picture has an alpha channel.
+  // 32-bit pixels is the fourth byte without bit fields (BI_RGB, whatever the header's length);
+  // with bit fields it comes from the alpha mask where the header has one (V3 and later headers,
+  // BI_ALPHABITFIELDS), else from the bits no colour mask uses; every 32-bit picture has an alpha
+  // channel.
   Files,
   // As GDI draws them: any mask; a field of largest value max is scaled by (v * 255 + max / 2) /
   // max; 32-bit pixels without bit fields take their alpha from the fourth byte, bit fields only
@@ -57,8 +58,8 @@ struct TDibOptions {
   // Icons store the colour image and the mask one above the other, with twice the height.
   bool icon_height = false;
   // Pictures with a longer side or more pixels are refused (never more than PictureSizeAllowed).
-  std::int64_t max_side = static_cast<std::int64_t>(kMaxPicturePixels);
-  std::int64_t max_pixels = static_cast<std::int64_t>(kMaxPicturePixels);
+  std::int64_t max_side = kMaxPictureSize;
+  std::int64_t max_pixels = kMaxPictureSize;
 
   // The points in which the readers of picture files and GDI differ.
   // Headers of 16 to 64 bytes other than 40, 52 and 56 are OS/2 2.x headers (fields past their

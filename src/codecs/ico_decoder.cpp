@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "codecs/byte_reader.h"
 #include "codecs/decoders.h"
@@ -64,24 +65,48 @@ std::unique_ptr<TIcon> FromPng(std::span<const std::uint8_t> image) {
   return icon;
 }
 
+// The 1-bit AND mask that follows the colour bits, bottom row first, as one byte per pixel
+// (1: the surface shows), top row first.
+std::vector<std::uint8_t> ReadAndMask(std::span<const std::uint8_t> image, const TDib& dib) {
+  const std::size_t width = static_cast<std::size_t>(dib.width);
+  const std::size_t height = static_cast<std::size_t>(dib.height);
+  const std::size_t row_bytes = (width + 31) / 32 * 4;
+  TByteReader r(image, dib.end_of_bits);
+  const auto bits = r.Bytes(row_bytes * height);
+  if (!r.Ok()) throw Error(kInvalid);
+  std::vector<std::uint8_t> mask(width * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = bits.data() + (height - 1 - y) * row_bytes;
+    for (std::size_t x = 0; x < width; ++x) mask[y * width + x] = (in[x / 8] >> (7 - x % 8)) & 1;
+  }
+  return mask;
+}
+
 std::unique_ptr<TIcon> FromDib(std::span<const std::uint8_t> image) {
   TDibOptions options;
   options.icon_height = true;
   const std::optional<TDib> dib = DecodePackedDib(image, options);
   if (!dib) throw Error(kInvalid);
-  auto icon = std::make_unique<TIcon>(dib->width, dib->height, dib->has_alpha);
-  std::memcpy(icon->ColorLine(0), dib->pixels.data(), dib->pixels.size() * sizeof(TColor32));
-  if (dib->has_alpha) return icon;  // the mask is not used, and some writers leave it out
-
-  // The 1-bit AND mask follows the colour bits, bottom row first.
-  const std::size_t row_bytes = (static_cast<std::size_t>(dib->width) + 31) / 32 * 4;
-  TByteReader r(image, dib->end_of_bits);
-  const auto mask = r.Bytes(row_bytes * static_cast<std::size_t>(dib->height));
-  if (!r.Ok()) throw Error(kInvalid);
-  for (int y = 0; y < dib->height; ++y) {
-    const std::uint8_t* in = mask.data() + static_cast<std::size_t>(dib->height - 1 - y) * row_bytes;
-    std::uint8_t* out = icon->MaskLine(y);
-    for (int x = 0; x < dib->width; ++x) out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+  const std::size_t count = dib->pixels.size();
+  if (dib->has_alpha) {  // the mask is not used, and some writers leave it out
+    auto icon = std::make_unique<TIcon>(dib->width, dib->height, true);
+    std::memcpy(icon->ColorLine(0), dib->pixels.data(), count * sizeof(TColor32));
+    return icon;
+  }
+  const std::vector<std::uint8_t> mask = ReadAndMask(image, *dib);
+  // A 32-bit image whose alpha is 0 everywhere has no alpha: the AND mask alone says what it
+  // covers, so the mask becomes its alpha. Its writers leave the picture's own colours under set
+  // mask bits, which as a classic icon would invert the surface there.
+  const bool mask_as_alpha = dib->has_alpha_channel;
+  auto icon = std::make_unique<TIcon>(dib->width, dib->height, mask_as_alpha);
+  TColor32* colors = icon->ColorLine(0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (mask_as_alpha) {
+      colors[i] = (dib->pixels[i] & 0x00FFFFFFu) | (mask[i] != 0 ? 0u : 0xFF000000u);
+    } else {
+      colors[i] = dib->pixels[i];
+      icon->MaskLine(0)[i] = mask[i];
+    }
   }
   return icon;
 }

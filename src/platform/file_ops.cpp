@@ -22,6 +22,16 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// A device or a pipe takes the bytes as they come; renaming over it would replace the device node
+// itself (as root, /dev/null with a plain file).
+int WriteInPlace(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = WriteAll(fd, bytes);
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string* out, mode_t* mode) {
@@ -74,6 +84,10 @@ int MakeFolders(const std::string& path, mode_t mode) {
 }
 
 int ReplaceFile(const std::string& path, const std::string& temp_path, std::string_view bytes, mode_t mode, bool sync) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return WriteInPlace(path, bytes);
+  }
   const int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return errno;
   int error = WriteAll(fd, bytes);

@@ -17,7 +17,8 @@ int MakeFolders(const std::string& path, mode_t mode = 0700);
 
 // Replaces the file at path by bytes so that a crash at any moment leaves either the old or the
 // new file: the bytes go to temp_path (beside path, in the same folder), then temp_path is renamed
-// over path. With sync the bytes reach the disk before the rename.
+// over path. With sync the bytes reach the disk before the rename. A path that names a device or
+// a pipe is written in place instead.
 int ReplaceFile(const std::string& path, const std::string& temp_path, std::string_view bytes, mode_t mode, bool sync);
 
 // Writes bytes to a new file; fails with EEXIST when the path exists.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codecs/dib.h"
-#include "codecs/metafile_dib.h"
+#include "codecs/metafile/metafile_dib.h"
 
 namespace plv {
 namespace {
@@ -92,9 +92,20 @@ TEST(Dib, FilesAndMetafilesKeepTheirOwnConventions) {
   };
   for (const TCase& c : cases) {
     const auto packed = Packed(c.dib);
-    std::int64_t budget = kDibPixelBudget;
+    std::int64_t budget = kMaxPictureSize;
     EXPECT_EQ(Outcome(DecodePackedDib(packed, TDibOptions{})), c.file) << c.name << " (file)";
     EXPECT_EQ(Outcome(DecodePackedMetafileDib(packed, TDibColors::Rgb, budget)), c.metafile) << c.name << " (metafile)";
+  }
+}
+
+// Without bit fields (BI_RGB) a 32-bit pixel's fourth byte is its alpha whatever the header's
+// length: the masks of a V3, V4 or V5 header count only with bit fields.
+TEST(Dib, PlainThirtyTwoBitPixelsKeepTheirFourthByteWithAnyHeader) {
+  for (std::uint32_t header_size : {40u, 56u, 108u, 124u}) {
+    const auto packed = Packed({.header_size = header_size, .bit_count = 32, .bits = {0x33, 0x22, 0x11, 0x80}});
+    std::int64_t budget = kMaxPictureSize;
+    EXPECT_EQ(Outcome(DecodePackedDib(packed, TDibOptions{})), "0x80112233") << header_size << " (file)";
+    EXPECT_EQ(Outcome(DecodePackedMetafileDib(packed, TDibColors::Rgb, budget)), "0x80112233") << header_size << " (metafile)";
   }
 }
 

@@ -57,6 +57,25 @@ TEST_F(IcoDecoder, MultiImageIconShowsTheLargest) {
   EXPECT_EQ(Difference(LoadPicture(dir.Path("i.ico")), AsLoaded(Pattern(32, 32, true))), "");
 }
 
+// netpbm writes a picture whose alpha is only 0 or 255 as a 32-bit image with alpha 0 everywhere
+// and the transparency in the AND mask; its own colours stay under the set mask bits. The mask
+// decides: covered pixels are the picture's, the rest white with alpha 0.
+TEST_F(IcoDecoder, ThirtyTwoBitImageWithoutAlphaIsDrawnThroughItsMask) {
+  if (!HaveProgram("pamtowinicon")) GTEST_SKIP() << "netpbm is missing (scripts/deps.sh test)";
+  TPixels source = Pattern(32, 32);
+  TPixels want = source;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      source.Pixels[y * 32 + x] &= 0x00FFFFFFu;
+      want.Pixels[y * 32 + x] = 0x00FFFFFFu;
+    }
+  WritePam(dir.Path("source.pam"), source);
+  ASSERT_TRUE(RunCommand("pamtowinicon " + Quote(dir.Path("source.pam")) + " > " + Quote(dir.Path("i.ico"))));
+  const auto file = ReadFile(dir.Path("i.ico"));
+  ASSERT_EQ(file.at(6 + 16 + 14), 32) << "a 32-bit image";
+  EXPECT_EQ(Difference(LoadPicture(dir.Path("i.ico")), want), "");
+}
+
 // A classic icon without alpha: a 24-bit colour image and a 1-bit AND mask. Masked pixels with
 // black colour are transparent; masked pixels with another colour invert what is below, which
 // differs on white and red, so they are not covered either.

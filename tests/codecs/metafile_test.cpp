@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "codecs/metafile.h"
+#include "codecs/metafile/metafile.h"
 #include "codecs/metafile_builders.h"
 #include "support/error_text.h"
 
@@ -261,12 +261,11 @@ TEST(Wmf, PolygonsSharingAnEdgeTakeEachPixelOnceForXorDrawing) {
   const TCoverage c = Render(*DecodeWmf(w.Bytes()));
   EXPECT_EQ(c.Bounds(), (TRect{0, 0, 10, 10}));
   EXPECT_EQ(c.CoveredCount(), 100);
+  // A row of a filled area takes the pixels whose centres lie from its left edge (included) to its
+  // right edge (excluded): the centres on the diagonal belong to the upper triangle, which starts
+  // there, and not to the lower one, which ends there.
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) {
-      const TColor32 want = x > y ? 0xFFC00000 : x < y ? 0xFF00C000 : c.At(x, y);
-      ASSERT_EQ(c.At(x, y), want) << x << ", " << y;
-      ASSERT_TRUE(c.At(x, y) == 0xFFC00000 || c.At(x, y) == 0xFF00C000) << x << ", " << y;
-    }
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(c.At(x, y), x >= y ? 0xFFC00000 : 0xFF00C000) << x << ", " << y;
 }
 
 TEST(Wmf, PieRunsCounterClockwiseFromStartToEnd) {
@@ -319,12 +318,11 @@ TEST(Wmf, HalftoneAveragesWhatItShrinks) {
     w.Record(0x0107, {mode});
     w.Raw(0x0F43, StretchDibParams(0x00CC0020, 4, 2, 0, 0, 2, 1, dib));
     const TCoverage c = Render(*DecodeWmf(w.Bytes()));
-    const TColor32 want = mode == 4 ? 0xFF808080 : c.At(0, 0);
+    // Nearest takes the source pixel under each destination pixel's centre: x 0.5 and 1.5 of 2
+    // land on source x 1.0 and 3.0 of 4, the white columns.
+    const TColor32 want = mode == 4 ? 0xFF808080 : clWhite32;
     EXPECT_EQ(c.At(0, 0), want) << mode;
     EXPECT_EQ(c.At(1, 0), want) << mode;
-    if (mode == 3) {
-      EXPECT_TRUE(c.At(0, 0) == clBlack32 || c.At(0, 0) == clWhite32);
-    }
   }
 }
 
@@ -368,12 +366,15 @@ TEST(Wmf, TextSitsAtItsReferencePointByTheAlignment) {
     int align;
     int min_left, max_left, min_right, max_right, min_top, max_top, min_bottom, max_bottom;
   } cases[] = {
-      // TA_LEFT | TA_TOP: the text hangs below and right of (50, 50).
-      {0, 50, 53, 60, 100, 50, 56, 60, 72},
-      // TA_RIGHT | TA_BASELINE: it ends at x 50 and sits on y 50.
-      {2 | 24, 0, 40, 45, 51, 30, 45, 48, 51},
-      // TA_CENTER | TA_BOTTOM: centred on x 50, above y 50.
-      {6 | 8, 20, 45, 55, 80, 28, 45, 40, 51},
+      // The ink of "HH" in DejaVu Sans at 20 pixels an em, from the face's metrics in units of
+      // 1/2048 em: advance 1505 (14.70 px), side bearings 201 (1.96), ascent 1901 (18.56),
+      // descent 483 (4.72), cap height 1493 (14.58). Each edge within a pixel of where they put it.
+      // TA_LEFT | TA_TOP: x 51.96 to 77.43, y 53.98 to 68.56.
+      {0, 51, 53, 77, 79, 53, 55, 68, 70},
+      // TA_RIGHT | TA_BASELINE: it ends at x 50 - 1.96 and sits on y 50.
+      {2 | 24, 22, 24, 47, 49, 34, 36, 49, 51},
+      // TA_CENTER | TA_BOTTOM: x 37.26 to 62.74 around 50, the baseline at 50 - 4.72.
+      {6 | 8, 36, 38, 62, 64, 30, 32, 44, 46},
   };
   for (const auto& c : cases) {
     TWmfBuilder w(0, 0, 100, 100, 96);
@@ -391,6 +392,20 @@ TEST(Wmf, TextSitsAtItsReferencePointByTheAlignment) {
     EXPECT_GE(b.Bottom, c.min_bottom); EXPECT_LE(b.Bottom, c.max_bottom);
     EXPECT_EQ(cov.At(b.Left + 1, (b.Top + b.Bottom) / 2), clBlack32);  // the first stem of "H"
   }
+}
+
+TEST(Wmf, RecordsTooShortForTheirFieldsChangeNothing) {
+  TWmfBuilder w(0, 0, 100, 100, 96);
+  w.Record(0x02FC, {2, int(kBlueRef & 0xFFFF), int(kBlueRef >> 16), 4}).Select(0);  // HS_CROSS, slot 0
+  w.Pen(5, 0, 0).Select(1);                                                        // no pen, slot 1
+  w.Record(0x0201, {0x00FF});      // SetBkColor without its high word: the background stays white
+  w.Record(0x02FA, {}).Select(2);  // CreatePenIndirect without fields: slot 2 holds no pen
+  w.Rectangle(0, 0, 16, 16);
+  const TCoverage c = Render(*DecodeWmf(w.Bytes()));
+  EXPECT_EQ(c.CoveredCount(), 16 * 16);
+  EXPECT_EQ(c.At(0, 0), clWhite32);  // a gap, not a pen's outline
+  EXPECT_EQ(c.At(3, 3), clWhite32);
+  EXPECT_EQ(c.At(7, 3), kBlue);
 }
 
 TEST(Wmf, HostileRecordsAreSkipped) {
@@ -701,11 +716,14 @@ TEST(Metafile, EightBitTextFollowsTheFontsCodePage) {
     e.Raw(84, t);
     return Render(*DecodeEmf(e.Bytes()));
   };
+  std::vector<std::vector<TColor32>> renderings;
   for (const auto& [charset, ch] : {std::pair{0, u'\u20AC'}, {204, u'\u0402'}}) {
     const TCoverage wmf = wmf_text(charset), emf = emf_text(ch);
     EXPECT_GT(wmf.CoveredCount(), 100) << charset;
     EXPECT_EQ(wmf.on_white, emf.on_white) << charset;
+    renderings.push_back(wmf.on_white);
   }
+  EXPECT_NE(renderings[0], renderings[1]) << "the same byte in two code pages";
 }
 
 TEST(Metafile, GradientOfTheDrawingRunsFromOrangeToBlue) {
@@ -734,6 +752,9 @@ TEST(Metafile, EveryTruncationDecodesOrFailsCleanly) {
         const auto g = kind == 0 ? DecodeWmf(part) : DecodeEmf(part);
         Render(*g, 20, 20, {0, 0, 20, 20});
       });
+      if (n == files[kind].size()) {
+        EXPECT_EQ(error, "no error") << "the whole file";
+      }
       EXPECT_TRUE(error == "no error" || error == "Metafile is not valid") << n << ": " << error;
     }
   }

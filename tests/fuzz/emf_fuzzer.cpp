@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/metafile.h"
+#include "codecs/metafile/metafile.h"
 #include "platform/error.h"
 
 // Fontconfig keeps the fonts it has matched for the life of the process.

@@ -1,9 +1,9 @@
-#include "codecs/scanline_fill.h"
+#include "codecs/metafile/scanline_fill.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "codecs/gdi_canvas.h"
+#include "codecs/metafile/gdi_canvas.h"
 
 namespace plv {
 namespace {

@@ -1,4 +1,4 @@
-#include "codecs/metafile_text.h"
+#include "codecs/metafile/metafile_text.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "codecs/metafile_dib.h"
+#include "codecs/metafile/metafile_dib.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
-#include "codecs/metafile_graphic.h"
+#include "codecs/metafile/metafile_graphic.h"
 
 #include <algorithm>
 
-#include "codecs/premultiplied.h"
+#include "codecs/metafile/cairo_handles.h"
+#include "codecs/metafile/premultiplied.h"
 
 namespace plv {
 
@@ -32,14 +33,14 @@ void TMetafileGraphic::Draw(const TPixelSurface& surface, const TRect& dest) con
         const TColor32* row = surface.Row(top + y) + left;
         for (int x = 0; x < w; ++x) tile[static_cast<std::size_t>(y) * w + x] = Premultiply(row[x]);
       }
-      cairo_surface_t* cs = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(tile.data()),
-                                                                CAIRO_FORMAT_ARGB32, w, h, w * 4);
-      if (cairo_surface_status(cs) == CAIRO_STATUS_SUCCESS) {
-        TCanvasTarget target{cs, w, h, left, top};
-        player_(bytes_, dest, target);
-        cairo_surface_flush(cs);
+      {
+        const TCairoSurface cs(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(tile.data()),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, w * 4));
+        if (cairo_surface_status(cs.get()) == CAIRO_STATUS_SUCCESS) {
+          player_(bytes_, dest, TCanvasTarget{cs.get(), w, h, left, top});
+          cairo_surface_flush(cs.get());
+        }
       }
-      cairo_surface_destroy(cs);
       for (int y = 0; y < h; ++y) {
         TColor32* row = surface.Row(top + y) + left;
         for (int x = 0; x < w; ++x) {

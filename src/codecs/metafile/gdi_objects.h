@@ -44,6 +44,11 @@ struct TGdiBrush {
   TColor32 Color = clWhite32;
   std::uint32_t Hatch = 0;
   std::shared_ptr<const TDib> Pattern;  // for pattern brushes
+
+  // A pattern brush that has its bitmap; one without paints its colour.
+  bool HasPattern() const {
+    return (Style == bsPattern || Style == bsDibPattern || Style == bsDibPatternPt) && Pattern && !Pattern->pixels.empty();
+  }
 };
 
 struct TGdiFont {

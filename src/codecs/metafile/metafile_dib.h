@@ -8,9 +8,9 @@
 
 namespace plv {
 
-// Limits on the bitmaps of one playback: a bitmap record larger than either is skipped.
+// The largest bitmap of one record; a larger one is skipped. All the bitmaps of one playback
+// together may have kMaxPictureSize pixels.
 constexpr std::int64_t kMaxDibPixels = std::int64_t{1} << 26;
-constexpr std::int64_t kDibPixelBudget = std::int64_t{1} << 28;
 
 // Decodes the BITMAPINFO (header and colour table) and the bits of a metafile record as GDI draws
 // them. Nothing for anything malformed, unsupported (JPEG or PNG inside) or larger than the

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "codecs/gdi_canvas.h"
+#include "codecs/metafile/gdi_canvas.h"
 #include "codecs/graphic.h"
 
 namespace plv {
@@ -37,9 +37,6 @@ class TMetafileGraphic final : public TGraphic {
 
 // The side of the square tiles a destination is drawn in.
 constexpr int kMetafileTileSize = 2048;
-
-// Pictures larger than this many pixels are refused by the decoders.
-constexpr std::int64_t kMaxMetafilePixels = std::int64_t{1} << 28;
 
 // Rounds a * b / c to the nearest integer, halves away from zero (saturating at the int64
 // range), as the size rules of both formats convert units; c must not be 0.

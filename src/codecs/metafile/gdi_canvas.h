@@ -14,8 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "codecs/gdi_objects.h"
-#include "codecs/metafile_dib.h"
+#include "codecs/metafile/cairo_handles.h"
+#include "codecs/metafile/gdi_objects.h"
+#include "codecs/metafile/metafile_dib.h"
 
 namespace plv {
 
@@ -104,7 +105,7 @@ class TGdiCanvas {
   bool WithinBudget() const { return work_ <= kWorkBudget; }
   std::int64_t& DibBudget() { return dib_budget_; }
 
-  // Mapping.
+  // Mapping (canvas_mapping.cpp).
   void SetMapMode(int mode);
   void SetWindowOrg(TPointD p) { state_.window_org = p; }
   void SetWindowExt(TPointD e);
@@ -118,7 +119,7 @@ class TGdiCanvas {
   void SetWorldTransform(const double (&m)[6]);
   void ModifyWorldTransform(const double (&m)[6], std::uint32_t mode);
 
-  // Attributes.
+  // Attributes (canvas_state.cpp).
   void SetBkColor(TColor32 c) { state_.bk_color = c; }
   void SetBkMode(int mode) { if (mode == bkTransparent || mode == bkOpaque) state_.bk_mode = mode; }
   void SetTextColor(TColor32 c) { state_.text_color = c; }
@@ -133,7 +134,7 @@ class TGdiCanvas {
   void SaveDC();
   void RestoreDC(int which);
 
-  // The object table.
+  // The object table (canvas_state.cpp).
   std::size_t ObjectSlots() const { return objects_.size(); }
   void PutObject(std::size_t index, TGdiObject object);  // EMF: explicit slot
   void AddObject(TGdiObject object);                     // WMF: the lowest free slot
@@ -144,7 +145,7 @@ class TGdiCanvas {
     return index < objects_.size() ? objects_[index].get() : nullptr;
   }
 
-  // Lines and shapes, in logical units.
+  // Lines and shapes, in logical units (canvas_shapes.cpp).
   void MoveTo(TPointD p);
   void LineTo(TPointD p);
   void Polyline(std::span<const TPointD> points);
@@ -168,14 +169,14 @@ class TGdiCanvas {
   void FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, double w, double h);
   void InvertRegion(const TGdiRegion& region);
 
-  // Text: the reference point, ExtTextOut options, the optional rectangle, the characters and
+  // Text (canvas_text.cpp): the reference point, ExtTextOut options, the optional rectangle, the characters and
   // their advances in logical units (empty: the font's own).
   void TextOut(TPointD ref, std::uint32_t options, const TRectD* rect, std::u32string_view text,
                std::span<const double> dx);
   // The character set of the selected font, for the players' conversion of 8-bit text.
   std::uint8_t FontCharSet() const;
 
-  // Paths.
+  // Paths (canvas_clip.cpp).
   void BeginPath();
   void EndPath() { state_recording_ = false; }
   void AbortPath();
@@ -186,14 +187,14 @@ class TGdiCanvas {
   void WidenPath() { path_widened_ = true; }
   void SelectClipPath(int mode);
 
-  // Clipping: rectangles in logical units; regions of EMF in device units.
+  // Clipping (canvas_clip.cpp): rectangles in logical units; regions of EMF in device units.
   void IntersectClipRect(const TRectD& box);
   void ExcludeClipRect(const TRectD& box);
   void OffsetClipRegion(TPointD offset);
   void SelectClipDeviceRects(std::span<const TRectD> rects, int mode);  // mode rgnCopy with no rects: no clip
   void SelectClipRegion(const TGdiRegion* region);                     // WMF: logical units, nullptr: no clip
 
-  // Bitmaps. rop is a ternary raster operation; source may be nullptr for operations without one.
+  // Bitmaps (canvas_blit.cpp). rop is a ternary raster operation; source may be nullptr for operations without one.
   void StretchBlt(const TBlitRect& dest, const TDib* source, const TSourceRect& src, std::uint32_t rop);
   void PatBlt(const TBlitRect& dest, std::uint32_t rop) { StretchBlt(dest, nullptr, {}, rop); }
   void AlphaBlend(const TBlitRect& dest, const TDib& source, const TSourceRect& src, int constant_alpha, bool source_alpha);
@@ -231,8 +232,6 @@ class TGdiCanvas {
     }
   };
 
-  using TRegionPtr = std::shared_ptr<cairo_region_t>;
-
   struct TDcState {
     std::shared_ptr<const TGdiPen> pen;
     std::shared_ptr<const TGdiBrush> brush;
@@ -252,10 +251,10 @@ class TGdiCanvas {
     TPointD window_org, window_ext{1, 1}, viewport_org, viewport_ext{1, 1};
     cairo_matrix_t world{1, 0, 0, 1, 0, 0};
     TPointD current;  // logical
-    TRegionPtr clip;  // tile pixels; nullptr: no clip region
+    TSharedRegion clip;  // tile pixels; nullptr: no clip region
   };
 
-  // Transforms.
+  // Transforms (canvas_mapping.cpp).
   cairo_matrix_t PageMatrix() const;
   cairo_matrix_t LogicalToTile() const;
   TPointD ToTile(TPointD p) const;
@@ -263,7 +262,7 @@ class TGdiCanvas {
   double ScaleX() const;  // tile pixels per logical unit along x
   double ScaleY() const;
 
-  // Geometry builders (tile pixels).
+  // Geometry builders, in tile pixels (canvas_shapes.cpp).
   enum class TArcKind { Open, Chord, Pie };
   void AppendPolyline(TDevPath& path, std::span<const TPointD> points, bool move_first) const;
   void AppendBeziers(TDevPath& path, std::span<const TPointD> points, bool move_first) const;
@@ -271,11 +270,12 @@ class TGdiCanvas {
   void ArcOutline(TDevPath& path, const TRectD& box, TPointD start, TPointD end, TArcKind kind, bool shrink, bool move_first) const;
   void EllipticArc(TDevPath& path, const cairo_matrix_t& unit_to_tile, double from, double sweep, bool move_first) const;
 
-  // Painting.
+  // Painting (canvas_paint.cpp).
   void ApplyClip();
-  void EmitPath(const TDevPath& path, double offset);
+  static void EmitPath(cairo_t* cr, const TDevPath& path, double offset);
   bool PrepareBrush(const TGdiBrush& brush);
   bool PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps);
+  std::vector<double> PenDashes(const TGdiPen& pen, double width, const TDevPath& path) const;
   void RasterOpStroke(const TDevPath& path, double offset, TColor32 color);
   std::vector<std::vector<TPointD>> Flatten(const TDevPath& path) const;  // closed polygons, clamped
   std::vector<std::vector<std::pair<int, int>>> ClipRows(int top, int bottom) const;  // clip intervals per row
@@ -288,21 +288,44 @@ class TGdiCanvas {
   // Lines from the current position: append continues the open figure of the path being recorded
   // (or one started there), or a path of their own that is stroked at once.
   void DrawFromCurrent(const std::function<void(TDevPath&)>& append);
+  // A path that starts with a move to the current position: it continues the open figure of the
+  // path being recorded, or is stroked at once.
+  void ContinueOrStroke(TDevPath& path);
   void DrawShape(const TDevPath& fill, const TDevPath& stroke, double stroke_offset);
   void AddWork(const TDevPath& path, double margin);
   void AddWorkArea(double area) { work_ += static_cast<std::int64_t>(std::min(area, 1e15)); }
   bool InPath() const { return state_recording_; }
   void ResetCairoState();
+  // Runs paint with the raster operation R2_COPYPEN, as GDI paints backgrounds and plain copies.
+  template <class Paint>
+  void WithCopyPen(Paint paint) {
+    const int saved = state_.rop2;
+    state_.rop2 = kR2CopyPen;
+    paint();
+    state_.rop2 = saved;
+  }
 
   // Clipping helpers.
-  TRegionPtr CurrentClip() const;  // a copy of the clip, or the whole tile when there is none
-  void SetClip(TRegionPtr region);
-  TRegionPtr RectsToRegion(std::span<const TRectD> rects, bool logical) const;
-  void CombineClip(const TRegionPtr& region, int mode);
-  TRegionPtr RasterizeToRegion(const TDevPath& path, int fill_mode);
+  TSharedRegion CurrentClip() const;  // a copy of the clip, or the whole tile when there is none
+  void SetClip(TSharedRegion region);
+  TSharedRegion RectsToRegion(std::span<const TRectD> rects, bool logical) const;
+  void CombineClip(const TSharedRegion& region, int mode);
+  TSharedRegion RasterizeToRegion(const TDevPath& path, int fill_mode);
 
   // Text helpers.
+  struct TTextFont;
+  struct TTextRun;
   cairo_font_face_t* FontFace(const TGdiFont& font);
+  bool MakeTextFont(const TGdiFont& font, const cairo_matrix_t& m, TTextFont& out);
+  TTextRun ShapeText(const TTextFont& font, std::u32string_view text, std::span<const double> dx, double scale_x) const;
+  void PlaceText(TTextRun& run, const TTextFont& font, TPointD ref, double scale_x);
+  void AppendTextOutline(const TTextFont& font, const TTextRun& run);
+  void PaintText(const TGdiFont& gdi_font, const TTextFont& font, const TTextRun& run, std::uint32_t options, const TRectD* rect);
+  TDevPath TextBand(const TTextRun& run, const TTextFont& font, double from, double to) const;
+
+  // Blit helpers.
+  void StretchBltRotated(const TBlitRect& dest, const TDib* source, const TSourceRect& src, std::uint32_t rop);
+  void HalftoneShrink(double x0, double y0, double x1, double y1, const TDib& source, const TSourceRect& src);
 
   // Pixel access for raster operations.
   // Calls fn for each rectangle of the clip region inside the tile rectangle (x0, y0)-(x1, y1),
@@ -314,10 +337,11 @@ class TGdiCanvas {
   template <class Put>
   void ForEachSourcePixel(const TBlitRect& dest, const TDib& source, const TSourceRect& src, Put put);
   TColor32 BrushPixel(const TGdiBrush* brush, int x, int y) const;
+  TColor32 PatternPixel(const TDib& pattern, int u, int v) const;
 
   TCanvasTarget target_;
   TCanvasSetup setup_;
-  cairo_t* cr_ = nullptr;
+  TCairoContext cr_;
   std::uint32_t* pixels_ = nullptr;
   int stride_ = 0;  // in pixels
 
@@ -331,12 +355,12 @@ class TGdiCanvas {
   bool state_recording_ = false;
   bool path_widened_ = false;
   TDevPath path_;
-  TRegionPtr applied_clip_;
+  TSharedRegion applied_clip_;
   bool clip_applied_ = false;
 
-  std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces_;
+  std::map<std::tuple<std::string, bool, bool>, TCairoFontFace> faces_;
   std::int64_t work_ = 0;
-  std::int64_t dib_budget_ = kDibPixelBudget;
+  std::int64_t dib_budget_ = kMaxPictureSize;
 };
 
 }  // namespace plv

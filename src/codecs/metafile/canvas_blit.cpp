@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "codecs/gdi_canvas.h"
-#include "codecs/premultiplied.h"
+#include "codecs/metafile/gdi_canvas.h"
+#include "codecs/metafile/premultiplied.h"
 
 namespace plv {
 namespace {
@@ -35,15 +35,14 @@ void TGdiCanvas::ForEachClipRect(double x0, double y0, double x1, double y1,
   if (!state_.clip) {
     fn(bounds);
   } else {
-    cairo_region_t* part = cairo_region_copy(state_.clip.get());
-    cairo_region_intersect_rectangle(part, &bounds);
-    const int n = cairo_region_num_rectangles(part);
+    const TCairoRegion part(cairo_region_copy(state_.clip.get()));
+    cairo_region_intersect_rectangle(part.get(), &bounds);
+    const int n = cairo_region_num_rectangles(part.get());
     for (int i = 0; i < n; ++i) {
       cairo_rectangle_int_t rect;
-      cairo_region_get_rectangle(part, i, &rect);
+      cairo_region_get_rectangle(part.get(), i, &rect);
       fn(rect);
     }
-    cairo_region_destroy(part);
   }
   cairo_surface_mark_dirty(target_.Surface);
   AddWorkArea(double(r - l) * (b - t));
@@ -74,90 +73,92 @@ static std::vector<std::pair<int, int>> SourceSpans(int from, int to, double p0,
   return spans;
 }
 
+// Rotated or sheared output: cairo draws plain copies and pattern fills; other raster operations
+// need an axis-aligned destination and are skipped.
+void TGdiCanvas::StretchBltRotated(const TBlitRect& dest, const TDib* source, const TSourceRect& src, std::uint32_t rop) {
+  const std::uint8_t rop3 = static_cast<std::uint8_t>(rop >> 16);
+  TDevPath area;
+  const TPointD corners[4] = {{dest.X, dest.Y}, {dest.X + dest.W, dest.Y}, {dest.X + dest.W, dest.Y + dest.H}, {dest.X, dest.Y + dest.H}};
+  AppendPolyline(area, corners, true);
+  area.Close();
+  if (rop == kSrcCopy && source) {
+    const TCairoSurface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, source->width, source->height));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return;
+    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+    const int stride = cairo_image_surface_get_stride(image.get()) / 4;
+    for (int y = 0; y < source->height; ++y)
+      for (int x = 0; x < source->width; ++x) data[y * stride + x] = source->At(x, y) | 0xFF000000;
+    cairo_surface_mark_dirty(image.get());
+    const TCairoPattern pattern(cairo_pattern_create_for_surface(image.get()));
+    cairo_matrix_t source_to_logical, source_to_tile;
+    cairo_matrix_init(&source_to_logical, dest.W / src.W, 0, 0, dest.H / src.H, dest.X - src.X * dest.W / src.W,
+                      dest.Y - src.Y * dest.H / src.H);
+    const cairo_matrix_t m = LogicalToTile();
+    cairo_matrix_multiply(&source_to_tile, &source_to_logical, &m);
+    if (cairo_matrix_invert(&source_to_tile) == CAIRO_STATUS_SUCCESS) {
+      cairo_pattern_set_matrix(pattern.get(), &source_to_tile);
+      cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+      cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+      cairo_set_source(cr_.get(), pattern.get());
+      ApplyClip();
+      EmitPath(cr_.get(), area, 0);
+      cairo_fill(cr_.get());
+      AddWork(area, 0);
+    }
+    ResetCairoState();
+  } else if (!UsesSource(rop3) && (rop3 == 0xF0 || rop3 == 0x00 || rop3 == 0xFF)) {  // PATCOPY, BLACKNESS, WHITENESS
+    TGdiBrush solid;
+    solid.Color = rop3 == 0x00 ? clBlack32 : clWhite32;
+    WithCopyPen([&] { FillDevPath(area, rop3 == 0xF0 ? state_.brush.get() : &solid); });
+  }
+}
+
+// HALFTONE shrinks a copied bitmap by averaging the source pixels under each destination pixel,
+// as GDI does.
+void TGdiCanvas::HalftoneShrink(double x0, double y0, double x1, double y1, const TDib& source, const TSourceRect& src) {
+  ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
+    const auto columns = SourceSpans(r.x, r.x + r.width, x0, x1, src.X, src.W, source.width);
+    const auto rows = SourceSpans(r.y, r.y + r.height, y0, y1, src.Y, src.H, source.height);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      const auto [v0, v1] = rows[y - r.y];
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        const auto [u0, u1] = columns[x - r.x];
+        std::uint64_t red = 0, green = 0, blue = 0;
+        for (int v = v0; v < v1; ++v) {
+          const TColor32* row = source.pixels.data() + static_cast<std::size_t>(v) * source.width;
+          for (int u = u0; u < u1; ++u) {
+            red += RedOf(row[u]);
+            green += GreenOf(row[u]);
+            blue += BlueOf(row[u]);
+          }
+        }
+        const std::uint64_t n = static_cast<std::uint64_t>(u1 - u0) * (v1 - v0);
+        PixelAt(x, y) = 0xFF000000u | static_cast<std::uint32_t>((red + n / 2) / n) << 16 |
+                        static_cast<std::uint32_t>((green + n / 2) / n) << 8 | static_cast<std::uint32_t>((blue + n / 2) / n);
+      }
+    }
+  });
+  AddWorkArea(std::fabs(src.W * src.H));
+}
+
+// Every mode but HALFTONE takes the source pixel at the destination pixel's centre; the pattern,
+// source and destination bits are combined by the raster operation.
 void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSourceRect& src, std::uint32_t rop) {
   const std::uint8_t rop3 = static_cast<std::uint8_t>(rop >> 16);
   const bool uses_source = UsesSource(rop3);
   if (uses_source && (!source || source->pixels.empty() || src.W == 0 || src.H == 0)) return;
   const cairo_matrix_t m = LogicalToTile();
+  if (!AxisAligned(m)) {
+    StretchBltRotated(dest, source, src, rop);
+    return;
+  }
   double x0 = dest.X, y0 = dest.Y, x1 = dest.X + dest.W, y1 = dest.Y + dest.H;
   cairo_matrix_transform_point(&m, &x0, &y0);
   cairo_matrix_transform_point(&m, &x1, &y1);
-
-  if (!AxisAligned(m)) {
-    // Rotated or sheared output: cairo draws plain copies and pattern fills; other raster
-    // operations need an axis-aligned destination and are skipped.
-    TDevPath area;
-    const TPointD corners[4] = {{dest.X, dest.Y}, {dest.X + dest.W, dest.Y}, {dest.X + dest.W, dest.Y + dest.H}, {dest.X, dest.Y + dest.H}};
-    AppendPolyline(area, corners, true);
-    area.Close();
-    if (rop == kSrcCopy && source) {
-      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, source->width, source->height);
-      if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
-        return;
-      }
-      auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image));
-      const int stride = cairo_image_surface_get_stride(image) / 4;
-      for (int y = 0; y < source->height; ++y)
-        for (int x = 0; x < source->width; ++x) data[y * stride + x] = source->At(x, y) | 0xFF000000;
-      cairo_surface_mark_dirty(image);
-      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
-      cairo_surface_destroy(image);
-      cairo_matrix_t source_to_logical, source_to_tile;
-      cairo_matrix_init(&source_to_logical, dest.W / src.W, 0, 0, dest.H / src.H, dest.X - src.X * dest.W / src.W,
-                        dest.Y - src.Y * dest.H / src.H);
-      cairo_matrix_multiply(&source_to_tile, &source_to_logical, &m);
-      if (cairo_matrix_invert(&source_to_tile) == CAIRO_STATUS_SUCCESS) {
-        cairo_pattern_set_matrix(pattern, &source_to_tile);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_set_source(cr_, pattern);
-        ApplyClip();
-        EmitPath(area, 0);
-        cairo_fill(cr_);
-        AddWork(area, 0);
-      }
-      cairo_pattern_destroy(pattern);
-      ResetCairoState();
-    } else if (!uses_source && (rop3 == 0xF0 || rop3 == 0x00 || rop3 == 0xFF)) {
-      TGdiBrush solid;
-      solid.Color = rop3 == 0x00 ? clBlack32 : clWhite32;
-      const int saved_rop2 = state_.rop2;
-      state_.rop2 = 13;
-      FillDevPath(area, rop3 == 0xF0 ? state_.brush.get() : &solid);
-      state_.rop2 = saved_rop2;
-    }
-    return;
-  }
-
   if (x0 == x1 || y0 == y1) return;
-  // HALFTONE shrinks a copied bitmap by averaging the source pixels under each destination pixel,
-  // as GDI does; every other mode takes the source pixel at the destination pixel's centre.
   if (rop3 == 0xCC && state_.stretch_mode == smHalftone &&
       (std::fabs(src.W) > std::fabs(x1 - x0) || std::fabs(src.H) > std::fabs(y1 - y0))) {
-    ForEachClipRect(x0, y0, x1, y1, [&](const cairo_rectangle_int_t& r) {
-      const auto columns = SourceSpans(r.x, r.x + r.width, x0, x1, src.X, src.W, source->width);
-      const auto rows = SourceSpans(r.y, r.y + r.height, y0, y1, src.Y, src.H, source->height);
-      for (int y = r.y; y < r.y + r.height; ++y) {
-        const auto [v0, v1] = rows[y - r.y];
-        for (int x = r.x; x < r.x + r.width; ++x) {
-          const auto [u0, u1] = columns[x - r.x];
-          std::uint64_t red = 0, green = 0, blue = 0;
-          for (int v = v0; v < v1; ++v) {
-            const TColor32* row = source->pixels.data() + static_cast<std::size_t>(v) * source->width;
-            for (int u = u0; u < u1; ++u) {
-              red += RedOf(row[u]);
-              green += GreenOf(row[u]);
-              blue += BlueOf(row[u]);
-            }
-          }
-          const std::uint64_t n = static_cast<std::uint64_t>(u1 - u0) * (v1 - v0);
-          PixelAt(x, y) = 0xFF000000u | static_cast<std::uint32_t>((red + n / 2) / n) << 16 |
-                          static_cast<std::uint32_t>((green + n / 2) / n) << 8 | static_cast<std::uint32_t>((blue + n / 2) / n);
-        }
-      }
-    });
-    AddWorkArea(std::fabs(src.W * src.H));
+    HalftoneShrink(x0, y0, x1, y1, *source, src);
     return;
   }
   const TGdiBrush* brush = state_.brush.get();
@@ -173,7 +174,7 @@ void TGdiCanvas::StretchBlt(const TBlitRect& dest, const TDib* source, const TSo
       for (int x = r.x; x < r.x + r.width; ++x) {
         std::uint32_t& d = PixelAt(x, y);
         const std::uint32_t s = uses_source ? source_row[columns[x - r.x]] : 0;
-        if (rop3 == 0xCC) {
+        if (rop3 == 0xCC) {  // SRCCOPY
           d = s | 0xFF000000;
         } else {
           const std::uint32_t p = uses_pattern ? BrushPixel(brush, x, y) : 0;
