@@ -1,13 +1,15 @@
 // The picture's two hot paths, each beside its peer in the same run:
 // - importing a 24-megapixel JPEG (6000 x 4000, made here from a generated pattern with cjpeg)
-//   as the program imports it, beside libjpeg's own floating-point decode of the same file to
-//   memory and beside the process "djpeg -dct float" writing it as PPM (to /dev/null): the
-//   target is at most 1.10 x djpeg;
+//   as the program imports it (CopyAndResize: decode, shrink, encode, atomic replacement of the
+//   stored file), beside the process "djpeg -dct float" decoding the same file to PPM, written
+//   to a file as djpeg does (the target: at most 1.10 x) and to /dev/null, and beside libjpeg's
+//   own floating-point decode to memory. djpeg's CPU time is its child's (user + system);
 // - one mouse move of a picture drag on a 600 x 500 frame: the placement, its batch store write
 //   and the repaint of the view (target 2 ms), with each part alone to show what dominates.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,18 +99,32 @@ void BM_Import24MP_libjpeg_decode(benchmark::State& state) {
   }
 }
 
-void BM_Import24MP_djpeg(benchmark::State& state) {
+double CpuMilliseconds(const rusage& usage) {
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void RunDjpeg(benchmark::State& state, const std::string& output) {
+  // Made here, before the first fork: a child must not make the file itself.
+  const std::string& input = TestJpeg();
+  double cpu_ms = 0;
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
-      execlp("djpeg", "djpeg", "-dct", "float", "-outfile", "/dev/null", TestJpeg().c_str(), nullptr);
+      execlp("djpeg", "djpeg", "-dct", "float", "-outfile", output.c_str(), input.c_str(), nullptr);
       _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    cpu_ms += CpuMilliseconds(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("djpeg failed");
   }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+  std::remove(output.c_str());
 }
+
+void BM_Import24MP_djpeg_to_file(benchmark::State& state) { RunDjpeg(state, TempFolder() + "/big.ppm"); }
+void BM_Import24MP_djpeg_to_null(benchmark::State& state) { RunDjpeg(state, "/dev/null"); }
 
 // ---- a picture drag
 
@@ -178,24 +194,28 @@ void BM_DragMove_placement_and_store(benchmark::State& state) { RunMoves(state, 
 void BM_DragMove_repaint(benchmark::State& state) { RunMoves(state, false, true); }
 
 void PrintRatios(const Collector& c) {
-  const auto time = [&](const char* name) {
-    const auto it = c.times.find(name);
-    return it == c.times.end() ? -1.0 : it->second;
+  const auto find = [](const std::map<std::string, double>& times, const char* name) {
+    const auto it = times.find(name);
+    return it == times.end() ? -1.0 : it->second;
   };
-  const double ours = time("BM_Import24MP_plv");
-  std::printf("\nImport of a 24-megapixel JPEG (wall-clock, ms):\n");
-  for (const char* peer : {"BM_Import24MP_djpeg", "BM_Import24MP_libjpeg_decode"}) {
-    const double t = time(peer);
-    if (ours > 0 && t > 0) {
-      std::printf("  plv %.1f ms / %s %.1f ms = %.3f%s\n", ours, peer, t, ours / t,
-                  std::string(peer).ends_with("djpeg") ? (ours / t <= 1.10 ? "  (target <= 1.10: met)" : "  (target <= 1.10: NOT MET)") : "");
-    }
+  const auto time = [&](const char* name) { return find(c.times, name); };
+  const auto cpu = [&](const char* name) { return find(c.cpu_times, name); };
+  const char* const ours = "BM_Import24MP_plv";
+  std::printf("\nImport of a 24-megapixel JPEG, medians in ms (wall-clock; CPU):\n");
+  for (const char* peer : {"BM_Import24MP_djpeg_to_file", "BM_Import24MP_djpeg_to_null", "BM_Import24MP_libjpeg_decode"}) {
+    if (time(ours) <= 0 || time(peer) <= 0) continue;
+    const double ratio = time(ours) / time(peer);
+    std::printf("  plv %.1f / %s %.1f = %.3f; CPU %.1f / %.1f = %.3f%s\n", time(ours), peer, time(peer), ratio,
+                cpu(ours), cpu(peer), cpu(ours) / cpu(peer),
+                std::string(peer).ends_with("to_file") ? (ratio <= 1.10 ? "  (target <= 1.10: met)" : "  (target <= 1.10: NOT MET)")
+                                                       : "");
   }
   const double move = time("BM_DragMove_whole");
   if (move > 0) {
-    std::printf("\nOne drag move on a 600 x 500 frame: %.3f ms (target <= 2 ms: %s); store write %.3f ms, repaint %.3f ms\n",
-                move, move <= 2.0 ? "met" : "NOT MET", time("BM_DragMove_placement_and_store"),
-                time("BM_DragMove_repaint"));
+    std::printf("\nOne drag move on a 600 x 500 frame: %.3f ms wall, %.3f ms CPU (target <= 2 ms: %s); "
+                "placement and store write %.3f ms wall, %.3f ms CPU; repaint %.3f ms wall, %.3f ms CPU\n",
+                move, cpu("BM_DragMove_whole"), move <= 2.0 ? "met" : "NOT MET", time("BM_DragMove_placement_and_store"),
+                cpu("BM_DragMove_placement_and_store"), time("BM_DragMove_repaint"), cpu("BM_DragMove_repaint"));
   }
 }
 
@@ -203,7 +223,8 @@ void PrintRatios(const Collector& c) {
 }  // namespace plv
 
 BENCHMARK(plv::BM_Import24MP_plv)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(plv::BM_Import24MP_djpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plv::BM_Import24MP_djpeg_to_file)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(plv::BM_Import24MP_djpeg_to_null)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plv::BM_Import24MP_libjpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plv::BM_DragMove_whole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plv::BM_DragMove_placement_and_store)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,16 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixels.h"
+
 namespace plv {
 
 class TBitmap;
 class TMemoryStream;
 
-// Encodes the colour of a platform bitmap as a JPEG stream with libjpeg: its standard defaults
-// (JFIF header, 2x2 chroma subsampling, standard Huffman tables), the floating-point forward DCT,
-// the quality with baseline quantisation tables, sequential. The result equals
-// "cjpeg -quality Q -dct float -baseline" of the same 24-bit pixels byte for byte. An empty bitmap
-// gives an empty stream. Raises plv::Error("JPEG error #%d") on a library error.
+// Encodes the colour of width x height pixels (rows top first, no padding; alpha is not part of the
+// stream) as a JPEG stream with libjpeg: its standard defaults (JFIF header, 2x2 chroma
+// subsampling, standard Huffman tables), the floating-point forward DCT, the quality with baseline
+// quantisation tables, sequential. The result equals "cjpeg -quality Q -dct float -baseline" of
+// the same 24-bit pixels byte for byte. An empty picture gives an empty stream. Raises
+// plv::Error("JPEG error #%d") on a library error.
+std::vector<std::uint8_t> EncodeJpeg(const TColor32* pixels, int width, int height, int quality);
+// The same for the pixels of a platform bitmap.
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);
 
 // The JPEG picture the picture store writes: take a bitmap, set the quality, compress, save.
@@ -36,7 +41,7 @@ class TJPEGImage {
   int quality_ = kDefaultQuality;
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> rgb_;  // the assigned pixels as 24-bit rows
+  std::vector<TColor32> pixels_;  // a copy of the assigned pixels
   std::vector<std::uint8_t> data_;
 };
 

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "app/program_folders.h"
-#include "codecs/bitmap.h"
 #include "codecs/jpeg_encoder.h"
 #include "codecs/jpeg_rows.h"
 #include "codecs/picture_formats.h"
@@ -26,6 +27,13 @@ constexpr mode_t kStoredPictureMode = 0644;
 bool IsExistingFile(const std::string& name) {
   struct stat st{};
   return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The length of a file; 0 also when it cannot be known (the decoder then reports why).
+std::uintmax_t FileLength(const std::string& name) {
+  std::error_code error;
+  const std::uintmax_t length = std::filesystem::file_size(name, error);
+  return error ? 0 : length;
 }
 
 bool IsJpegFile(const std::string& name) {
@@ -84,42 +92,54 @@ void ImportWholePicture(const std::string& Source, TBitmap32& Picture) {
   Picture.Assign(&picture);
 }
 
-void ImportPicture(const std::string& Source, TBitmap32& Picture) {
-  if (!IsJpegFile(Source)) return ImportWholePicture(Source, Picture);
-  const std::vector<std::uint8_t> data = ReadWholeFile(Source);
-  if (data.empty()) return ImportWholePicture(Source, Picture);
-  TJpegRowReader reader(data);
+namespace {
+
+// Takes the picture as the import makes it and hands it to `use`: where the shrink is streamed, its
+// own result, which is not copied again.
+template <typename Use>
+auto WithImportedPicture(const std::string& Source, Use&& use) {
+  const auto whole = [&] {
+    TBitmap32 picture;
+    ImportWholePicture(Source, picture);
+    return use(std::as_const(picture));
+  };
+  // An empty JPEG file is an empty picture, which the plain order handles.
+  if (!IsJpegFile(Source) || FileLength(Source) == 0) return whole();
+  TJpegRowReader reader(Source);
   const TOrientation orientation = ExifOrientation(reader.ExifBlock());
   const TPictureSize shown = ShownSize(orientation, reader.Width(), reader.Height());
-  if (!NeedsShrinking(shown.Width, shown.Height)) return ImportWholePicture(Source, Picture);
+  if (!NeedsShrinking(shown.Width, shown.Height)) return whole();
   const TPictureSize target = ImportedSize(shown.Width, shown.Height);
   const TStoredAxisClusters clusters =
       StoredAxisClusters(orientation, shown.Width, shown.Height, target.Width, target.Height);
-  if (!TRowResampler::Supports(clusters.Columns, clusters.Rows)) return ImportWholePicture(Source, Picture);
+  if (!TRowResampler::Supports(clusters.Columns, clusters.Rows)) return whole();
 
   TRowResampler resampler(clusters.Columns, clusters.Rows, reader.Width(), reader.Height());
   for (int y = 0; y < reader.Height(); ++y) {
     reader.ReadRow(resampler.NextRow());
     resampler.PushRow();
   }
-  if (MapOf(orientation).Transposed) {
-    OrientBitmap(resampler.Result(), TOrientation::Transpose, Picture);
-  } else {
-    Picture.Assign(&resampler.Result());
-  }
+  if (!MapOf(orientation).Transposed) return use(std::as_const(resampler.Result()));
+  TBitmap32 upright;
+  OrientBitmap(resampler.Result(), TOrientation::Transpose, upright);
+  return use(std::as_const(upright));
+}
+
+}  // namespace
+
+void ImportPicture(const std::string& Source, TBitmap32& Picture) {
+  WithImportedPicture(Source, [&](const TBitmap32& picture) { Picture.Assign(&picture); });
+}
+
+bool StorePicture(const std::string& Source, const std::string& Target) {
+  return WithImportedPicture(Source, [&](const TBitmap32& picture) {
+    return !picture.Empty() && SaveBitmapAsJpeg(Target, kImportedJpegQuality, picture);
+  });
 }
 
 bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32& Bitmap) {
-  TJPEGImage jpeg;
-  {
-    TBitmap platform_bitmap;
-    Bitmap.AssignTo(platform_bitmap);
-    platform_bitmap.SetPixelFormat(pf24bit);
-    jpeg.Assign(platform_bitmap);
-  }
-  jpeg.SetCompressionQuality(Quality);
-  jpeg.Compress();
-  const std::vector<std::uint8_t>& bytes = jpeg.Data();
+  // The encoder reads the colour of the pixels where they are: alpha is not part of the stream.
+  const std::vector<std::uint8_t> bytes = EncodeJpeg(Bitmap.Bits(), Bitmap.Width(), Bitmap.Height(), Quality);
   const std::string temp = FileName + "." + std::to_string(getpid()) + ".new";
   const int error = ReplaceFile(FileName, temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                 kStoredPictureMode, true);
@@ -129,10 +149,7 @@ bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32&
 
 bool CopyAndResize(const std::string& Source, const std::string& Target) {
   if (MakeFolders(ImagesFolder()) != 0 || !IsExistingFile(Source)) return false;
-  TBitmap32 picture;
-  ImportPicture(Source, picture);
-  if (picture.Empty()) return false;
-  return SaveBitmapAsJpeg(Target, kImportedJpegQuality, picture);
+  return StorePicture(Source, Target);
 }
 
 }  // namespace plv

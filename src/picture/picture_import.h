@@ -35,9 +35,13 @@ void ImportWholePicture(const std::string& Source, TBitmap32& Picture);
 // a crash at any moment leaves the old file whole. True when written; raises the I/O error text.
 bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32& Bitmap);
 
-// The import: makes the Images folder, takes the picture (ImportPicture) and stores it at Target
-// as a JPEG of quality 85. False, with nothing written, when the folder cannot be made, Source is
-// no existing file or the picture is empty; a picture the codecs cannot read raises their error.
+// Takes the picture as ImportPicture does and stores it at Target as a JPEG of quality 85
+// (SaveBitmapAsJpeg). False, with nothing written, when the picture is empty; a picture the codecs
+// cannot read raises their error.
+bool StorePicture(const std::string& Source, const std::string& Target);
+
+// The import: makes the Images folder and stores the picture (StorePicture). False, with nothing
+// written, when the folder cannot be made, Source is no existing file or the picture is empty.
 bool CopyAndResize(const std::string& Source, const std::string& Target);
 
 }  // namespace plv

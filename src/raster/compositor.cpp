@@ -16,6 +16,14 @@ constexpr int kRunGap = 16;
 
 bool Contains(const TRect& r, int y) { return r.Top <= y && y < r.Bottom; }
 
+bool Covers(const TRect& outer, const TRect& inner) {
+  return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right && inner.Bottom <= outer.Bottom;
+}
+
+TRect Moved(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
+bool SameSize(const TRect& a, const TRect& b) { return a.Width() == b.Width() && a.Height() == b.Height(); }
+
 // Whether a pixel of alpha fa has a blend weight other than 0, for each way of blending.
 struct WeightTest {
   bool block;
@@ -31,7 +39,8 @@ struct WeightTest {
 
 const TColor32* Compositor::LayerState::Source(int x, int y) const {
   if (Block) return Layer->Bitmap().ScanLine(y - Dest.Top) + (x - Dest.Left);
-  return Resampled.data() + static_cast<std::ptrdiff_t>(y - Clip.Top) * Clip.Width() + (x - Clip.Left);
+  return Resampled.data() + static_cast<std::ptrdiff_t>(y - Dest.Top - Sampled.Top) * Sampled.Width() +
+         (x - Dest.Left - Sampled.Left);
 }
 
 void Compositor::Forget() {
@@ -85,10 +94,11 @@ void Compositor::Prepare(LayerState& state, const TBitmapLayer& layer) {
   const TBitmap32& b = layer.Bitmap();
   const TRect dest = RoundedLocation(layer.Location());
   const TRect clip = Intersect(dest, area_);
-  const bool same = state.Layer == &layer && state.Version == layer.ContentVersion() &&
-                    state.SourceWidth == b.Width() && state.SourceHeight == b.Height() &&
-                    state.Filter == b.StretchFilter() && state.Mode == b.DrawMode() && state.Dest == dest &&
-                    state.Clip == clip;
+  // Coordinates are bounded by 2^29, so sizes and differences fit.
+  const bool same_samples = state.Layer == &layer && state.Version == layer.ContentVersion() &&
+                            state.SourceWidth == b.Width() && state.SourceHeight == b.Height() &&
+                            state.Filter == b.StretchFilter() && state.Mode == b.DrawMode() && SameSize(state.Dest, dest);
+  const bool same = same_samples && state.Dest == dest && state.Clip == clip;
   state.Master = b.MasterAlpha();
   state.Reused = same;
   if (!same) {
@@ -100,20 +110,57 @@ void Compositor::Prepare(LayerState& state, const TBitmapLayer& layer) {
     state.Mode = b.DrawMode();
     state.Dest = dest;
     state.Clip = clip;
-    state.Resampled.clear();
     state.RunsMaster = LayerState::kNoRuns;
     state.Drawable = !b.Empty() && !clip.IsEmpty() && (state.Mode == dmOpaque || state.Mode == dmBlend);
     state.Block = static_cast<long long>(dest.Right) - dest.Left == b.Width() &&
                   static_cast<long long>(dest.Bottom) - dest.Top == b.Height();
     if (state.Drawable && !state.Block) {
-      // The samples themselves: what the stretch would store with dmOpaque.
-      state.Resampled.resize(static_cast<std::size_t>(clip.Width()) * static_cast<std::size_t>(clip.Height()));
-      StretchInto(PixelTarget{state.Resampled.data(), clip.Width(), clip.Left, clip.Top}, dest, clip, b, state.Filter,
-                  dmOpaque, 255);
+      Sample(state, b, same_samples);
+    } else {
+      state.Resampled.clear();
+      state.Sampled = {};
     }
   }
   // Runs pay off for layers that stay put from one paint to the next.
   if (state.Reused && state.Draws() && state.Mode == dmBlend && state.RunsMaster != state.Master) BuildRuns(state);
+}
+
+void Compositor::Sample(LayerState& state, const TBitmap32& bitmap, bool keep) {
+  const TRect& dest = state.Dest;
+  const TRect needed = Moved(state.Clip, -dest.Left, -dest.Top);
+  if (keep && Covers(state.Sampled, needed)) {
+    ++counts_.SamplesMoved;
+    return;
+  }
+  const TRect kept = keep ? Intersect(state.Sampled, needed) : TRect{};
+  std::vector<TColor32> samples(static_cast<std::size_t>(needed.Width()) * static_cast<std::size_t>(needed.Height()));
+  // Pixel (x, y) of dest's own coordinates lives at samples[(y - needed.Top) * width + x - needed.Left].
+  const PixelTarget target{samples.data(), needed.Width(), needed.Left, needed.Top};
+  // The samples themselves: what the stretch would store with dmOpaque.
+  const auto resample = [&](const TRect& part) {
+    if (part.IsEmpty()) return;
+    const PixelTarget at_dest{target.Bits, target.Stride, target.Left + dest.Left, target.Top + dest.Top};
+    StretchInto(at_dest, dest, Moved(part, dest.Left, dest.Top), bitmap, state.Filter, dmOpaque, 255);
+  };
+  if (kept.IsEmpty()) {
+    resample(needed);
+  } else {
+    ++counts_.SamplesMoved;
+    const auto width = static_cast<std::size_t>(kept.Width());
+    for (int y = kept.Top; y < kept.Bottom; ++y) {
+      const TColor32* from = state.Resampled.data() +
+                             static_cast<std::ptrdiff_t>(y - state.Sampled.Top) * state.Sampled.Width() +
+                             (kept.Left - state.Sampled.Left);
+      std::copy_n(from, width, target.At(kept.Left, y));
+    }
+    // What lies around the kept block: the bands above and below it, the parts left and right.
+    resample({needed.Left, needed.Top, needed.Right, kept.Top});
+    resample({needed.Left, kept.Bottom, needed.Right, needed.Bottom});
+    resample({needed.Left, kept.Top, kept.Left, kept.Bottom});
+    resample({kept.Right, kept.Top, needed.Right, kept.Bottom});
+  }
+  state.Resampled = std::move(samples);
+  state.Sampled = needed;
 }
 
 void Compositor::BuildRuns(LayerState& state) {

@@ -4,7 +4,9 @@
 // that clearing the buffer and painting each visible layer in order give, and keeps work between
 // paints where that cannot change them:
 // - a layer's resampled pixels, while its bitmap (by content version), size, filter, draw mode and
-//   rounded rectangle stay the same;
+//   the size of its rounded rectangle stay the same: a sample depends only on the pixel's place
+//   inside that rectangle, so a layer moved by whole pixels (a picture dragged) keeps the samples
+//   it had and resamples only the parts newly inside the view;
 // - for the layer whose master alpha changes (a fade), what lies below it, so that a change of
 //   its master alpha re-blends only its rectangle: below, the layer, then the layers above;
 // - runs of each kept layer's pixels whose blend weight is not 0, so that transparent parts of
@@ -29,11 +31,13 @@ class Compositor {
   // Drops everything kept: the buffer was reallocated or painted by other means.
   void Forget();
 
-  // How the paints went: everything composed, only a fading layer's rectangle, or nothing to do.
+  // How the paints went: everything composed, only a fading layer's rectangle, or nothing to do;
+  // and how often a moved layer kept its samples.
   struct Counts {
     std::uint64_t Full = 0;
     std::uint64_t Partial = 0;
     std::uint64_t Unchanged = 0;
+    std::uint64_t SamplesMoved = 0;
   };
   const Counts& PaintCounts() const { return counts_; }
 
@@ -51,7 +55,8 @@ class Compositor {
     bool Block = false;  // drawn 1:1 from the bitmap's own pixels
     bool Drawable = false;  // has pixels to draw in the area, whatever its master alpha
     std::uint32_t Master = 255;
-    std::vector<TColor32> Resampled;  // Clip-sized, when not a block
+    std::vector<TColor32> Resampled;  // the samples of Sampled, when not a block
+    TRect Sampled;  // the part of Dest that Resampled holds, relative to Dest's top-left; covers Clip
     bool Reused = false;  // kept from an earlier paint
     // Runs [x0, x1) per row of Clip where the weight is not 0 at master alpha RunsMaster.
     std::uint32_t RunsMaster = kNoRuns;
@@ -69,6 +74,8 @@ class Compositor {
   void BuildAbove(std::size_t index);
   void ApplyAbove(std::size_t index, TColor32* row, int y, int x0, int x1) const;
   void Prepare(LayerState& state, const TBitmapLayer& layer);
+  // Makes state.Resampled hold Clip, keeping the samples it has when `keep`.
+  void Sample(LayerState& state, const TBitmap32& bitmap, bool keep);
   void BuildRuns(LayerState& state);
   void Apply(const LayerState& state, TColor32* row, int y, int x0, int x1) const;
   void ApplyRange(const LayerState& state, TColor32* row, int y, int x0, int x1) const;

@@ -190,7 +190,72 @@ inline __m256i WidenFour(const TColor32* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
+// Whether the taps, taken in pairs (t, t + 1), suit the byte multiplies of ResampleVerticalPairs:
+// every weight fits a signed byte and each pair's weights add up to at most 128, so that the sum
+// of a pair, 255 * 128 at the most, fits the signed 16 bits that _mm256_maddubs_epi16 saturates
+// to. A shrink by 4 or more gives such weights.
+bool FitBytePairs(const ResampleTap* taps, int tap_count) {
+  if (tap_count > 64) return false;  // more pairs than ResampleVerticalPairs keeps
+  for (int t = 0; t < tap_count; t += 2) {
+    const std::int32_t a = taps[t].Weight;
+    const std::int32_t b = t + 1 < tap_count ? taps[t + 1].Weight : 0;
+    if (a < 0 || b < 0 || a > 127 || b > 127 || a + b > 128) return false;
+  }
+  return true;
+}
+
+// The vertical pass with a pair of taps per multiply: the bytes of the two rows interleaved
+// (unpacklo: pixels 0, 1 | 4, 5; unpackhi: 2, 3 | 6, 7, as [a.c b.c] per channel) times the pair's
+// weights [wa wb] give wa * a.c + wb * b.c in each 16-bit lane, exactly. The sums add up in 16-bit
+// lanes as in ResampleVertical; the two halves are put back in pixel order when stored. A lone
+// last tap is paired with itself at weight 0.
+struct TapPair {
+  const TColor32* A;
+  const TColor32* B;
+  __m256i Weights;
+};
+
+// Eight columns from x + offset: the pairs' sums in pixel order, flipped as the buffer holds them.
+template <int kGroups>
+inline void SumPairs(const TapPair* pairs, int pair_count, int x, std::uint16_t* out) {
+  __m256i lo[kGroups], hi[kGroups];
+  for (int g = 0; g < kGroups; ++g) lo[g] = hi[g] = _mm256_setzero_si256();
+  for (int p = 0; p < pair_count; ++p) {
+    const TapPair& pair = pairs[p];
+    for (int g = 0; g < kGroups; ++g) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair.A + x + 8 * g));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair.B + x + 8 * g));
+      lo[g] = _mm256_add_epi16(lo[g], _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), pair.Weights));
+      hi[g] = _mm256_add_epi16(hi[g], _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), pair.Weights));
+    }
+  }
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  auto* o = reinterpret_cast<__m256i*>(out + 4 * x);
+  for (int g = 0; g < kGroups; ++g) {
+    _mm256_storeu_si256(o + 2 * g, _mm256_xor_si256(_mm256_permute2x128_si256(lo[g], hi[g], 0x20), flip));
+    _mm256_storeu_si256(o + 2 * g + 1, _mm256_xor_si256(_mm256_permute2x128_si256(lo[g], hi[g], 0x31), flip));
+  }
+}
+
+void ResampleVerticalPairs(const ResampleTap* taps, int tap_count, int count, std::uint16_t* out) {
+  constexpr int kMaxPairs = 32;
+  TapPair pairs[kMaxPairs];
+  int pair_count = 0;
+  for (int t = 0; t < tap_count; t += 2, ++pair_count) {
+    const bool lone = t + 1 == tap_count;
+    const auto wa = static_cast<std::uint8_t>(taps[t].Weight);
+    const auto wb = static_cast<std::uint8_t>(lone ? 0 : taps[t + 1].Weight);
+    pairs[pair_count] = {taps[t].Row, lone ? taps[t].Row : taps[t + 1].Row,
+                         _mm256_set1_epi16(static_cast<short>(wa | (wb << 8)))};
+  }
+  int x = 0;
+  for (; x + 32 <= count; x += 32) SumPairs<4>(pairs, pair_count, x, out);
+  for (; x + 8 <= count; x += 8) SumPairs<1>(pairs, pair_count, x, out);
+  for (; x < count; ++x) scalar::ResampleVerticalColumn(taps, tap_count, x, out);
+}
+
 void ResampleVertical(const ResampleTap* taps, int tap_count, int count, std::uint16_t* out) {
+  if (FitBytePairs(taps, tap_count)) return ResampleVerticalPairs(taps, tap_count, count, out);
   const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
   int x = 0;
   // Sixteen columns at a time in four accumulators of four columns (16-bit lanes). The weights are

@@ -6,6 +6,7 @@
 #include "codecs/codec_test_support.h"
 #include "codecs/decoders.h"
 #include "codecs/jpeg_encoder.h"
+#include "codecs/jpeg_rows.h"
 #include "platform/error.h"
 #include "raster/bitmap32.h"
 
@@ -99,6 +100,52 @@ TEST(JpegDecoder, FailuresCarryTheLibrarysMessageNumber) {
     }
   }
   EXPECT_EQ(ErrorOf([&] { DecodeJpeg(data); }), expected(JERR_IMAGE_TOO_BIG));
+}
+
+// Every row of a reader, or the text of its error.
+template <typename Source>
+std::pair<std::vector<TColor32>, std::string> RowsOf(const Source& source) {
+  std::vector<TColor32> pixels;
+  const std::string error = ErrorOf([&] {
+    TJpegRowReader reader(source);
+    std::vector<TColor32> row(static_cast<std::size_t>(reader.Width()));
+    for (int y = 0; y < reader.Height(); ++y) {
+      reader.ReadRow(row.data());
+      pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+  });
+  return {pixels, error};
+}
+
+// A file read piece by piece gives what its bytes in memory give: every row, or the same error,
+// for whole files, files cut short anywhere, and markers longer than the reader's buffer.
+TEST(JpegRowReader, AFileReadsAsItsBytesInMemory) {
+  TTempDir dir;
+  const std::vector<std::uint8_t> plain = ReadFile(TestData("jpeg/testorig.jpg"));
+  // After the start marker: an APP2 segment and a comment, 65533 and 40000 bytes of content.
+  std::vector<std::uint8_t> long_markers(plain.begin(), plain.begin() + 2);
+  for (const auto& [marker, length] : {std::pair{0xE2, 65535}, std::pair{0xFE, 40002}}) {
+    long_markers.insert(long_markers.end(), {0xFF, static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(length >> 8),
+                                             static_cast<std::uint8_t>(length & 0xFF)});
+    long_markers.insert(long_markers.end(), static_cast<std::size_t>(length - 2), 0x5A);
+  }
+  long_markers.insert(long_markers.end(), plain.begin() + 2, plain.end());
+  for (const auto& [name, bytes] : {std::pair{"plain", plain}, std::pair{"long markers", long_markers}}) {
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{300}, bytes.size() / 2,
+                                  bytes.size() - 700, bytes.size() - 2, bytes.size()}) {
+      SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(cut) + " bytes");
+      const std::vector<std::uint8_t> data(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+      WriteFile(dir.Path("cut.jpg"), data);
+      const auto from_memory = RowsOf(std::span<const std::uint8_t>(data));
+      const auto from_file = RowsOf(dir.Path("cut.jpg"));
+      EXPECT_EQ(from_file.second, from_memory.second);
+      EXPECT_TRUE(from_file.first == from_memory.first) << "the rows differ";
+      if (cut == bytes.size()) {
+        EXPECT_EQ(from_file.second, "no error");
+      }
+    }
+  }
+  EXPECT_EQ(RowsOf(dir.Path("missing.jpg")).second, "File not found");
 }
 
 TEST(JpegEncoder, OutputEqualsCjpegByteForByte) {

@@ -334,8 +334,8 @@ TEST(Image32, RepaintsThatReuseWorkShowTheSameBitsAsAFullPaint) {
       frame.Bitmap().Changed();
       frame.SetMasterAlpha(master);
     }
-    for (int step = 0; step < 60; ++step) {
-      switch (rnd(0, 5)) {
+    for (int step = 0; step < 80; ++step) {
+      switch (rnd(0, 6)) {
         case 0:
         case 1:
         case 2:
@@ -351,7 +351,20 @@ TEST(Image32, RepaintsThatReuseWorkShowTheSameBitsAsAFullPaint) {
           picture.SetLocation({left, top, left + static_cast<float>(rnd(1, 900)) / 8, top + static_cast<float>(rnd(1, 700)) / 8});
           break;
         }
-        case 4:
+        case 4: {
+          // A drag: moves of whole and half pixels, so that the rounded size mostly stays and
+          // sometimes changes; the picture may leave the view partly or wholly.
+          const int moves = rnd(1, 6);
+          for (int i = 0; i < moves; ++i) {
+            const float dx = static_cast<float>(rnd(-40, 40)) / 2;
+            const float dy = static_cast<float>(rnd(-40, 40)) / 2;
+            const TFloatRect at = picture.Location();
+            picture.SetLocation({at.Left + dx, at.Top + dy, at.Right + dx, at.Bottom + dy});
+            ASSERT_EQ(Shown(view), PaintedPlainly(view)) << "tier " << SimdTierName(tier) << ", step " << step;
+          }
+          break;
+        }
+        case 5:
           static_cast<TBitmapLayer&>(view.Layers().Items(rnd(1, 3))).SetMasterAlpha(static_cast<std::uint32_t>(rnd(0, 255)));
           break;
         default:
@@ -362,6 +375,7 @@ TEST(Image32, RepaintsThatReuseWorkShowTheSameBitsAsAFullPaint) {
       ASSERT_EQ(Shown(view), PaintedPlainly(view)) << "tier " << SimdTierName(tier) << ", step " << step;
     }
     EXPECT_GT(view.PaintCounts().Partial, 0u) << "fade steps re-blend only the picture's rectangle";
+    EXPECT_GT(view.PaintCounts().SamplesMoved, 0u) << "a moved picture keeps its samples";
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -235,6 +236,44 @@ TEST(SimdDifferential, BlendRowsAtEveryOffsetAndLength) {
         ASSERT_EQ(have[i], scalar::BlendPixelMasterPixel(src[i], below, master))
             << "BlendPixelMaster onto a colour, tier " << SimdTierName(tier) << " M " << master << " pixel " << i;
       }
+    }
+  }
+}
+
+// The resampler's vertical pass at every length, with the weights of every scale: small ones in
+// pairs of at most 128 (a shrink by 4 or more, which AVX2 multiplies as bytes), and any weights of
+// at least 0 that add up to 256.
+TEST(SimdDifferential, ResampleVerticalAtEveryLengthAndScale) {
+  const std::uint64_t seed = Seed();
+  SCOPED_TRACE("PLV_TEST_SEED=" + std::to_string(seed));
+  Random r(seed);
+  for (int n = 0; n < 300; ++n) {
+    const int count = r.Int(0, 70);
+    const int tap_count = r.Int(1, 24);
+    const bool small = r.Chance(60) && tap_count >= 4;
+    std::vector<std::vector<TColor32>> rows(static_cast<std::size_t>(tap_count), std::vector<TColor32>(count + 1));
+    // 256 dealt out in small portions, at most 64 to a tap when small.
+    std::vector<int> weights(static_cast<std::size_t>(tap_count));
+    const int most = small ? 64 : 256;
+    for (int left = 256; left > 0;) {
+      int& w = weights[static_cast<std::size_t>(r.Int(0, tap_count - 1))];
+      const int portion = std::min({left, most - w, r.Int(1, 40)});
+      w += portion;
+      left -= portion;
+    }
+    std::vector<detail::ResampleTap> taps;
+    for (int t = 0; t < tap_count; ++t) {
+      for (auto& p : rows[static_cast<std::size_t>(t)]) p = r.Chance(10) ? 0xFFFFFFFFu : r.Pixel();
+      taps.push_back({rows[static_cast<std::size_t>(t)].data(), weights[static_cast<std::size_t>(t)]});
+    }
+    std::vector<std::uint16_t> want(4 * static_cast<std::size_t>(count));
+    for (int x = 0; x < count; ++x) scalar::ResampleVerticalColumn(taps.data(), tap_count, x, want.data());
+    for (TSimdTier tier : AvailableTiers()) {
+      TierGuard guard(tier);
+      std::vector<std::uint16_t> have(want.size());
+      detail::Kernels().ResampleVertical(taps.data(), tap_count, count, have.data());
+      ASSERT_EQ(have, want) << "tier " << SimdTierName(tier) << ", " << tap_count << " taps over " << count
+                            << " columns, " << (small ? "small" : "any") << " weights";
     }
   }
 }

@@ -10,7 +10,6 @@
 #include "picture/picture_files.h"
 #include "picture/picture_import.h"
 #include "platform/error.h"
-#include "raster/bitmap32.h"
 
 namespace plv::tool {
 
@@ -26,10 +25,7 @@ int ImportForUser(const std::string& in) {
 }
 
 int ImportTo(const std::string& in, const std::string& out) {
-  TBitmap32 picture;
-  ImportPicture(in, picture);
-  if (picture.Empty()) return Fail(in + ": an empty picture; nothing written");
-  SaveBitmapAsJpeg(out, kImportedJpegQuality, picture);
+  if (!StorePicture(in, out)) return Fail(in + ": an empty picture; nothing written");
   return kSuccess;
 }
 
