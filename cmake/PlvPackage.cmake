@@ -23,6 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.corvantix.com/pale-lumen-vista/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the binaries load at run time, which dpkg-shlibdeps cannot see: Qt's X11 platform plugin
+# (without it the program cannot open a window), and the font the tips and about windows are laid
+# out for.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 # Web pages and mail open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

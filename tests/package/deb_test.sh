@@ -22,7 +22,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # The libraries the binaries link, as dpkg-shlibdeps finds them.
 depends=$(field Depends)
 for library in libc6 libstdc++6 libqt6widgets6 libqt6network6 libzip4 libjpeg62-turbo libpng16-16 libtiff6 \
-               libgif7 libssl3 libxext6; do
+               libgif7 libssl3 libxext6 qt6-qpa-plugins fonts-liberation2; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends lacks $library: $depends"
 done
 
