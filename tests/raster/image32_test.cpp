@@ -374,6 +374,17 @@ TEST(Image32, RepaintsThatReuseWorkShowTheSameBitsAsAFullPaint) {
       }
       ASSERT_EQ(Shown(view), PaintedPlainly(view)) << "tier " << SimdTierName(tier) << ", step " << step;
     }
+    // Whatever the draw above did, a fade step and a one-pixel drag of a stretched picture in the
+    // middle of the view take the paths that reuse work.
+    const auto stretched_w = static_cast<float>(picture.Bitmap().Width() + 3);
+    const auto stretched_h = static_cast<float>(picture.Bitmap().Height() + 2);
+    picture.SetLocation({4.25f, 3.25f, 4.25f + stretched_w, 3.25f + stretched_h});
+    picture.SetMasterAlpha(255);
+    ASSERT_EQ(Shown(view), PaintedPlainly(view)) << "tier " << SimdTierName(tier);
+    picture.SetMasterAlpha(128);
+    ASSERT_EQ(Shown(view), PaintedPlainly(view)) << "tier " << SimdTierName(tier);
+    picture.SetLocation({5.25f, 4.25f, 5.25f + stretched_w, 4.25f + stretched_h});
+    ASSERT_EQ(Shown(view), PaintedPlainly(view)) << "tier " << SimdTierName(tier);
     EXPECT_GT(view.PaintCounts().Partial, 0u) << "fade steps re-blend only the picture's rectangle";
     EXPECT_GT(view.PaintCounts().SamplesMoved, 0u) << "a moved picture keeps its samples";
   }
