@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "raster/kernels.h"
@@ -109,28 +108,22 @@ void ResampleLinearInto(const PixelTarget& dst, const TRect& dst_rect, const TRe
                         TDrawMode mode, std::uint32_t master) {
   const TMappingTable horizontal = BuildClusters(dst_rect.Left, dst_rect.Right, clip.Left, clip.Right, src.Width());
   const TMappingTable vertical = BuildClusters(dst_rect.Top, dst_rect.Bottom, clip.Top, clip.Bottom, src.Height());
-  const HorizontalPlan hplan = PlanHorizontal(horizontal);
-  VerticalPlan vplan = PlanVertical(vertical);
-  if (!hplan.Fits || !vplan.Fits16) {
+  ResamplePlan plan(horizontal, vertical);
+  if (!plan.Fits()) {
     ResampleLinearLiteral(dst, dst_rect, clip, src, mode, master);
     return;
   }
   const RasterKernels& k = Kernels();
-  const int columns = hplan.Hi - hplan.Lo + 1;
-  // Padded taps may read up to three pixels past the last column, with weight 0.
-  std::vector<std::uint16_t> buffer(static_cast<std::size_t>(columns + 4) * 4, 0);
+  const auto source_row = [&](int y) { return src.ScanLine(y); };
   const int width = clip.Width();
   std::vector<TColor32> samples(static_cast<std::size_t>(width));
   for (int y = clip.Top; y < clip.Bottom; ++y) {
-    const std::size_t i = static_cast<std::size_t>(y - clip.Top);
-    std::vector<ResampleTap>& taps = vplan.Taps[i];
-    for (std::size_t t = 0; t < taps.size(); ++t) taps[t].Row = src.ScanLine(vplan.Rows[i][t]) + hplan.Lo;
-    k.ResampleVertical(taps.data(), static_cast<int>(taps.size()), columns, buffer.data());
+    const auto j = static_cast<std::size_t>(y - clip.Top);
     TColor32* out = dst.At(clip.Left, y);
     if (mode == dmOpaque) {
-      k.ResampleHorizontal(buffer.data(), hplan.Clusters.data(), hplan.Weights.data(), width, out);
+      plan.ResampleRow(j, source_row, out);
     } else {
-      k.ResampleHorizontal(buffer.data(), hplan.Clusters.data(), hplan.Weights.data(), width, samples.data());
+      plan.ResampleRow(j, source_row, samples.data());
       k.BlendPixelMasterRow(samples.data(), out, width, master);
     }
   }

@@ -77,4 +77,10 @@ VerticalPlan PlanVertical(const TMappingTable& table) {
   return plan;
 }
 
+ResamplePlan::ResamplePlan(const TMappingTable& columns, const TMappingTable& rows)
+    : Columns(PlanHorizontal(columns)), Rows(PlanVertical(rows)) {
+  // Padded taps may read up to three pixels past the last column, with weight 0.
+  Sums.assign(static_cast<std::size_t>(Columns.Hi - Columns.Lo + 1 + 4) * 4, 0);
+}
+
 }  // namespace plv::detail

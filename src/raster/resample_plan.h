@@ -32,4 +32,29 @@ struct VerticalPlan {
 
 VerticalPlan PlanVertical(const TMappingTable& table);
 
+// Both passes of ResampleLinear for one clip: the plans of the two axes and the buffer of
+// vertical sums that the horizontal pass reads.
+struct ResamplePlan {
+  HorizontalPlan Columns;
+  VerticalPlan Rows;
+  std::vector<std::uint16_t> Sums;
+
+  ResamplePlan(const TMappingTable& columns, const TMappingTable& rows);
+
+  // Whether the row kernels' sums hold these weights (see PlanHorizontal and PlanVertical).
+  bool Fits() const { return Columns.Fits && Rows.Fits16; }
+
+  // Destination row j, Columns.Clusters.size() samples, into out; source_row(y) gives the pixels
+  // of source row y.
+  template <class SourceRow>
+  void ResampleRow(std::size_t j, SourceRow&& source_row, TColor32* out) {
+    std::vector<ResampleTap>& taps = Rows.Taps[j];
+    for (std::size_t t = 0; t < taps.size(); ++t) taps[t].Row = source_row(Rows.Rows[j][t]) + Columns.Lo;
+    const RasterKernels& k = Kernels();
+    k.ResampleVertical(taps.data(), static_cast<int>(taps.size()), Columns.Hi - Columns.Lo + 1, Sums.data());
+    k.ResampleHorizontal(Sums.data(), Columns.Clusters.data(), Columns.Weights.data(),
+                         static_cast<int>(Columns.Clusters.size()), out);
+  }
+};
+
 }  // namespace plv::detail
