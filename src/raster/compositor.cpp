@@ -43,6 +43,12 @@ const TColor32* Compositor::LayerState::Source(int x, int y) const {
          (x - Dest.Left - Sampled.Left);
 }
 
+bool Compositor::LayerState::MadeFrom(const TBitmapLayer& layer) const {
+  const TBitmap32& b = layer.Bitmap();
+  return Layer == &layer && Version == layer.ContentVersion() && SourceWidth == b.Width() &&
+         SourceHeight == b.Height() && Filter == b.StretchFilter() && Mode == b.DrawMode();
+}
+
 void Compositor::Forget() {
   valid_ = false;
   above_ready_ = false;
@@ -64,10 +70,8 @@ void Compositor::Paint(TBitmap32& buffer, const TRect& area, TColor32 background
     for (std::size_t i = 0; i < states_.size(); ++i) {
       LayerState& s = states_[i];
       if (s.Layer != fading_) continue;
-      const TBitmap32& b = s.Layer->Bitmap();
-      if (s.Version == s.Layer->ContentVersion() && s.Mode == b.DrawMode() && s.Filter == b.StretchFilter() &&
-          s.SourceWidth == b.Width() && s.SourceHeight == b.Height() && s.Dest == RoundedLocation(s.Layer->Location())) {
-        s.Master = b.MasterAlpha();
+      if (s.MadeFrom(*s.Layer) && s.Dest == RoundedLocation(s.Layer->Location())) {
+        s.Master = s.Layer->Bitmap().MasterAlpha();
         Incremental(buffer, i);
         ++counts_.Partial;
         return;
@@ -95,9 +99,7 @@ void Compositor::Prepare(LayerState& state, const TBitmapLayer& layer) {
   const TRect dest = RoundedLocation(layer.Location());
   const TRect clip = Intersect(dest, area_);
   // Coordinates are bounded by 2^29, so sizes and differences fit.
-  const bool same_samples = state.Layer == &layer && state.Version == layer.ContentVersion() &&
-                            state.SourceWidth == b.Width() && state.SourceHeight == b.Height() &&
-                            state.Filter == b.StretchFilter() && state.Mode == b.DrawMode() && SameSize(state.Dest, dest);
+  const bool same_samples = state.MadeFrom(layer) && SameSize(state.Dest, dest);
   const bool same = same_samples && state.Dest == dest && state.Clip == clip;
   state.Master = b.MasterAlpha();
   state.Reused = same;

@@ -66,6 +66,9 @@ class Compositor {
     static constexpr std::uint32_t kNoRuns = 0xFFFFFFFFu;
 
     bool Draws() const { return Drawable && !(Mode == dmBlend && Master == 0); }
+    // Whether the kept pixels were made from layer's bitmap as it is now (content, size, filter
+    // and draw mode); where they are drawn is checked apart.
+    bool MadeFrom(const TBitmapLayer& layer) const;
     const TColor32* Source(int x, int y) const;
   };
 
