@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codecs/metafile/metafile.h"
+#include "codecs/metafile/metafile_text.h"
 #include "codecs/metafile_builders.h"
 #include "support/error_text.h"
 
@@ -724,6 +725,21 @@ TEST(Metafile, EightBitTextFollowsTheFontsCodePage) {
     renderings.push_back(wmf.on_white);
   }
   EXPECT_NE(renderings[0], renderings[1]) << "the same byte in two code pages";
+}
+
+// A character of two bytes (Shift-JIS) or two UTF-16 units (a surrogate pair) advances by the sum
+// of its units' advances.
+TEST(Metafile, CharacterAdvancesAddUpTheUnitsOfEachCharacter) {
+  const std::vector<double> unit_advances{10, 6, 7, 12};
+  const std::vector<double> want{10, 13, 12};
+  std::vector<std::size_t> first;
+  const std::uint8_t shift_jis[] = {'A', 0x82, 0xA0, 'B'};  // "A", hiragana a, "B"
+  EXPECT_EQ(DecodeCharSetText(shift_jis, 128, first), U"A\u3042B");
+  EXPECT_EQ(CharacterAdvances(unit_advances, first), want);
+  const std::uint8_t utf16[] = {'A', 0, 0x3D, 0xD8, 0x00, 0xDE, 'B', 0};  // "A", U+1F600, "B"
+  EXPECT_EQ(DecodeUtf16Text(utf16, first), U"A\U0001F600B");
+  EXPECT_EQ(CharacterAdvances(unit_advances, first), want);
+  EXPECT_TRUE(CharacterAdvances({}, first).empty());  // no advances: the font's own
 }
 
 TEST(Metafile, GradientOfTheDrawingRunsFromOrangeToBlue) {

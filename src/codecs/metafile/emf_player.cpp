@@ -557,15 +557,7 @@ class TEmfPlayer {
         if (per == 2) d.I32();
       }
     }
-    std::vector<double> dx;
-    if (!unit_dx.empty()) {
-      for (std::size_t i = 0; i < first.size(); ++i) {
-        const std::size_t end = i + 1 < first.size() ? first[i + 1] : f->chars;
-        double sum = 0;
-        for (std::size_t u = first[i]; u < end; ++u) sum += unit_dx[u];
-        dx.push_back(sum);
-      }
-    }
+    const std::vector<double> dx = CharacterAdvances(unit_dx, first);
     const TRectD& box = f->box;
     const bool has_rect = (f->options & (etoOpaque | etoClipped)) != 0 && box.Right > box.Left && box.Bottom > box.Top;
     canvas_.TextOut(f->ref, f->options, has_rect ? &box : nullptr, text, dx);

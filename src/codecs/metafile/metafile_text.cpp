@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace plv {
@@ -94,6 +95,20 @@ std::u32string DecodeUtf16Text(std::span<const std::uint8_t> bytes, std::vector<
     i += used;
   }
   return text;
+}
+
+std::vector<double> CharacterAdvances(std::span<const double> unit_advances, std::span<const std::size_t> first_unit) {
+  std::vector<double> advances;
+  if (unit_advances.empty()) return advances;
+  advances.reserve(first_unit.size());
+  for (std::size_t i = 0; i < first_unit.size(); ++i) {
+    const std::size_t end = std::min(i + 1 < first_unit.size() ? first_unit[i + 1] : unit_advances.size(),
+                                     unit_advances.size());
+    double sum = 0;
+    for (std::size_t u = first_unit[i]; u < end; ++u) sum += unit_advances[u];
+    advances.push_back(sum);
+  }
+  return advances;
 }
 
 std::string ToUtf8(std::u32string_view text) {

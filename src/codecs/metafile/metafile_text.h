@@ -19,6 +19,11 @@ std::u32string DecodeCharSetText(std::span<const std::uint8_t> bytes, std::uint8
 // Decodes UTF-16LE text; first_unit receives each character's first code unit.
 std::u32string DecodeUtf16Text(std::span<const std::uint8_t> bytes, std::vector<std::size_t>& first_unit);
 
+// The advances of the characters whose first code units (bytes or UTF-16 units) first_unit holds,
+// given one advance per code unit: each character gets the sum of its units'. Empty when there
+// are no unit advances.
+std::vector<double> CharacterAdvances(std::span<const double> unit_advances, std::span<const std::size_t> first_unit);
+
 // UTF-8 of the characters up to the first NUL; surrogates and values beyond Unicode become U+FFFD.
 std::string ToUtf8(std::u32string_view text);
 

@@ -441,16 +441,7 @@ class TWmfPlayer {
             const std::vector<double>& byte_dx) {
     std::vector<std::size_t> first;
     const std::u32string text = DecodeCharSetText(bytes, canvas_.FontCharSet(), first);
-    std::vector<double> dx;
-    if (!byte_dx.empty()) {
-      for (std::size_t i = 0; i < first.size(); ++i) {
-        const std::size_t end = i + 1 < first.size() ? first[i + 1] : bytes.size();
-        double sum = 0;
-        for (std::size_t b = first[i]; b < end && b < byte_dx.size(); ++b) sum += byte_dx[b];
-        dx.push_back(sum);
-      }
-    }
-    canvas_.TextOut(ref, options, rect, text, dx);
+    canvas_.TextOut(ref, options, rect, text, CharacterAdvances(byte_dx, first));
   }
 
   void Blit(const TBlitParams& f) {
