@@ -116,8 +116,6 @@ std::vector<TRectD> ReadRegionData(TByteReader& r, std::size_t size) {
   return rects;
 }
 
-TDibColors DibColors(std::uint32_t usage) { return usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb; }
-
 // The records whose points come as 16-bit pairs rather than 32-bit ones.
 bool SmallPoints(TEmfRecord type) {
   switch (type) {
@@ -526,12 +524,7 @@ class TEmfPlayer {
     const auto bmi = record.Slice(place.off_bmi, place.cb_bmi);
     const auto bits = record.Slice(place.off_bits, place.cb_bits);
     if (bmi.empty()) return std::nullopt;
-    return DecodeMetafileDib(bmi, bits, DibColors(place.usage), canvas_.DibBudget());
-  }
-
-  const TGdiBrush* BrushAt(std::size_t index) const {
-    const TGdiObject* o = canvas_.Object(index);
-    return o ? std::get_if<TGdiBrush>(o) : nullptr;
+    return DecodeMetafileDib(bmi, bits, DibColorsFromUsage(place.usage), canvas_.DibBudget());
   }
 
   // The text of an EMRTEXT at offset emrtext of the record: 8-bit in the code page of the selected
@@ -590,7 +583,7 @@ class TEmfPlayer {
 
   void Region(TEmfRecord type, const TRegionParams& f) {
     const TGdiRegion region{f.rects};
-    const TGdiBrush* brush = BrushAt(f.brush);
+    const TGdiBrush* brush = canvas_.Object<TGdiBrush>(f.brush);
     switch (type) {
       case TEmfRecord::FillRgn: if (brush) canvas_.FillRegion(region, brush); break;
       case TEmfRecord::FrameRgn: if (brush) canvas_.FrameRegion(region, *brush, f.width, f.height); break;

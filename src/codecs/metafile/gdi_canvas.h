@@ -141,8 +141,10 @@ class TGdiCanvas {
   void SelectObject(std::size_t index);
   void SelectStockObject(std::uint32_t stock);
   void DeleteObject(std::size_t index);
-  const TGdiObject* Object(std::size_t index) const {
-    return index < objects_.size() ? objects_[index].get() : nullptr;
+  // The object in slot index when it is a T; nullptr otherwise.
+  template <class T>
+  const T* Object(std::size_t index) const {
+    return index < objects_.size() && objects_[index] ? std::get_if<T>(objects_[index].get()) : nullptr;
   }
 
   // Lines and shapes, in logical units (canvas_shapes.cpp).

@@ -12,6 +12,12 @@ namespace plv {
 // together may have kMaxPictureSize pixels.
 constexpr std::int64_t kMaxDibPixels = std::int64_t{1} << 26;
 
+// The colour table's meaning from a record's usage field: DIB_PAL_COLORS (1) makes it indices
+// into the palette, anything else RGB values.
+constexpr TDibColors DibColorsFromUsage(std::uint32_t usage) {
+  return usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
+}
+
 // Decodes the BITMAPINFO (header and colour table) and the bits of a metafile record as GDI draws
 // them. Nothing for anything malformed, unsupported (JPEG or PNG inside) or larger than the
 // limits; budget is the number of pixels the playback may still decode and is reduced on success.

@@ -97,8 +97,6 @@ std::vector<TPointD> ReadPoints(TByteReader& r, std::size_t count) {
   return points;
 }
 
-TDibColors DibColors(std::uint16_t usage) { return usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb; }
-
 // The fields of each kind of record, read in one step (record_fields.h). A record too short for
 // them is skipped; object records take their slot all the same (AddObject).
 
@@ -329,7 +327,7 @@ struct TBlitParams {
   }
   static bool ReadStretchDib(TByteReader& r, TBlitParams& f) {
     f.rop = r.U32();
-    f.colors = DibColors(r.U16());
+    f.colors = DibColorsFromUsage(r.U16());
     ReadSource(r, f);
     ReadDest(r, f);
     f.dib = r.Bytes(r.Remaining());
@@ -337,7 +335,7 @@ struct TBlitParams {
     return r.Ok();
   }
   static bool ReadSetDibToDev(TByteReader& r, TBlitParams& f) {
-    f.colors = DibColors(r.U16());
+    f.colors = DibColorsFromUsage(r.U16());
     r.U16();  // scan count
     r.U16();  // start scan
     f.src.Y = r.I16();
@@ -403,15 +401,6 @@ class TWmfPlayer {
   }
 
  private:
-  const TGdiBrush* BrushAt(std::size_t index) const {
-    const TGdiObject* o = canvas_.Object(index);
-    return o ? std::get_if<TGdiBrush>(o) : nullptr;
-  }
-  const TGdiRegion* RegionAt(std::size_t index) const {
-    const TGdiObject* o = canvas_.Object(index);
-    return o ? std::get_if<TGdiRegion>(o) : nullptr;
-  }
-
   // An object record too short for its fields still takes its slot, so that the objects after it
   // keep their numbers, but as a placeholder.
   template <class T, class Object>
@@ -425,7 +414,7 @@ class TWmfPlayer {
     TGdiBrush brush;
     brush.Style = bsDibPatternPt;
     r.U16();  // style
-    const TDibColors colors = DibColors(r.U16());
+    const TDibColors colors = DibColorsFromUsage(r.U16());
     auto dib = DecodePackedMetafileDib(r.Bytes(r.Remaining()), colors, canvas_.DibBudget());
     if (dib) {
       brush.Pattern = std::make_shared<const TDib>(std::move(*dib));
@@ -456,14 +445,14 @@ class TWmfPlayer {
   }
 
   void FillRegion(const TRegionBrushParams& f) {
-    const TGdiRegion* region = RegionAt(f.region);
-    const TGdiBrush* brush = BrushAt(f.brush);
+    const TGdiRegion* region = canvas_.Object<TGdiRegion>(f.region);
+    const TGdiBrush* brush = canvas_.Object<TGdiBrush>(f.brush);
     if (region && brush) canvas_.FillRegion(*region, brush);
   }
 
   void FrameRegion(const TFrameRegionParams& f) {
-    const TGdiRegion* region = RegionAt(f.region);
-    const TGdiBrush* brush = BrushAt(f.brush);
+    const TGdiRegion* region = canvas_.Object<TGdiRegion>(f.region);
+    const TGdiBrush* brush = canvas_.Object<TGdiBrush>(f.brush);
     if (region && brush) canvas_.FrameRegion(*region, *brush, f.width, f.height);
   }
 
@@ -500,7 +489,7 @@ class TWmfPlayer {
       case R::ExcludeClipRect: if (auto f = Decode<TRectParams>(r)) c.ExcludeClipRect(f->value); break;
       case R::IntersectClipRect: if (auto f = Decode<TRectParams>(r)) c.IntersectClipRect(f->value); break;
       case R::OffsetClipRgn: if (auto f = Decode<TPointParams>(r)) c.OffsetClipRegion(f->value); break;
-      case R::SelectClipRegion: if (auto f = Decode<TWordParams>(r)) c.SelectClipRegion(RegionAt(f->value)); break;
+      case R::SelectClipRegion: if (auto f = Decode<TWordParams>(r)) c.SelectClipRegion(c.Object<TGdiRegion>(f->value)); break;
 
       // Lines and shapes.
       case R::MoveTo: if (auto f = Decode<TPointParams>(r)) c.MoveTo(f->value); break;
@@ -542,10 +531,14 @@ class TWmfPlayer {
       case R::FillRegion: if (auto f = Decode<TRegionBrushParams>(r)) FillRegion(*f); break;
       case R::FrameRegion: if (auto f = Decode<TFrameRegionParams>(r)) FrameRegion(*f); break;
       case R::InvertRegion:
-        if (auto f = Decode<TWordParams>(r); f && RegionAt(f->value)) c.InvertRegion(*RegionAt(f->value));
+        if (auto f = Decode<TWordParams>(r)) {
+          if (const TGdiRegion* region = c.Object<TGdiRegion>(f->value)) c.InvertRegion(*region);
+        }
         break;
       case R::PaintRegion:
-        if (auto f = Decode<TWordParams>(r); f && RegionAt(f->value)) c.FillRegion(*RegionAt(f->value), nullptr);
+        if (auto f = Decode<TWordParams>(r)) {
+          if (const TGdiRegion* region = c.Object<TGdiRegion>(f->value)) c.FillRegion(*region, nullptr);
+        }
         break;
 
       // Bitmaps.
