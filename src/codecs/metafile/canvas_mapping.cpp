@@ -1,5 +1,6 @@
 // Mapping of the GDI canvas: mapping modes, window and viewport, the world transform, and the
 // one matrix from logical units to tile pixels.
+#include <algorithm>
 #include <cmath>
 
 #include "codecs/metafile/gdi_canvas.h"
@@ -17,6 +18,13 @@ bool Finite(const cairo_matrix_t& m) {
 
 }  // namespace
 
+TCanvasSetup CanvasSetupShowing(const TRectD& box, const TRect& dest) {
+  TCanvasSetup setup;
+  const double sx = dest.Width() / (box.Right - box.Left), sy = dest.Height() / (box.Bottom - box.Top);
+  cairo_matrix_init(&setup.DeviceToSurface, sx, 0, 0, sy, dest.Left - box.Left * sx, dest.Top - box.Top * sy);
+  setup.MaxFontPixels = std::clamp(2.0 * std::max(dest.Width(), dest.Height()), 64.0, 16384.0);
+  return setup;
+}
 
 void TGdiCanvas::SetMapMode(int mode) {
   if (mode >= mmText && mode <= mmAnisotropic) state_.map_mode = mode;

@@ -772,12 +772,9 @@ void PlayEmf(std::span<const std::uint8_t> bytes, const TRect& dest, const TCanv
   const double per_mm_y = double(info.device[1]) / info.millimeters[1];
   const double fx0 = info.frame[0] * per_mm_x / 100, fy0 = info.frame[1] * per_mm_y / 100;
   const double fx1 = info.frame[2] * per_mm_x / 100, fy1 = info.frame[3] * per_mm_y / 100;
-  TCanvasSetup setup;
-  const double sx = dest.Width() / (fx1 - fx0), sy = dest.Height() / (fy1 - fy0);
-  cairo_matrix_init(&setup.DeviceToSurface, sx, 0, 0, sy, dest.Left - fx0 * sx, dest.Top - fy0 * sy);
+  TCanvasSetup setup = CanvasSetupShowing({fx0, fy0, fx1, fy1}, dest);
   setup.DevicePerMmX = per_mm_x;
   setup.DevicePerMmY = per_mm_y;
-  setup.MaxFontPixels = std::clamp(2.0 * std::max(dest.Width(), dest.Height()), 64.0, 16384.0);
   setup.ObjectSlots = std::max<std::size_t>(info.objects, 1);
   TGdiCanvas canvas(tile, setup);
   TEmfPlayer(info, canvas).Play(bytes);

@@ -56,6 +56,10 @@ struct TCanvasSetup {
   std::size_t ObjectSlots = 0;  // size of the object table
 };
 
+// The mapping and the text limit of a playback that shows the device-space rectangle box in
+// dest; the rest keeps its defaults.
+TCanvasSetup CanvasSetupShowing(const TRectD& box, const TRect& dest);
+
 enum TMapMode : int {
   mmText = 1, mmLoMetric = 2, mmHiMetric = 3, mmLoEnglish = 4, mmHiEnglish = 5, mmTwips = 6, mmIsotropic = 7,
   mmAnisotropic = 8,

@@ -559,11 +559,9 @@ void PlayWmf(std::span<const std::uint8_t> bytes, const TRect& dest, const TCanv
   const TWmfInfo info = ReadWmfInfo(bytes);
   const double box_w = info.right - info.left, box_h = info.bottom - info.top;
   const int inch = info.inch != 0 ? info.inch : kUnitsPerInchWhenZero;
-  TCanvasSetup setup;
-  const double sx = dest.Width() / box_w, sy = dest.Height() / box_h;
-  cairo_matrix_init(&setup.DeviceToSurface, sx, 0, 0, sy, dest.Left - info.left * sx, dest.Top - info.top * sy);
+  TCanvasSetup setup = CanvasSetupShowing(
+      {double(info.left), double(info.top), double(info.right), double(info.bottom)}, dest);
   setup.DevicePerMmX = setup.DevicePerMmY = inch / 25.4;
-  setup.MaxFontPixels = std::clamp(2.0 * std::max(dest.Width(), dest.Height()), 64.0, 16384.0);
   setup.ObjectSlots = info.objects;
   TGdiCanvas canvas(tile, setup);
   // The records' window is mapped onto the bounding box; until they set their own, the window
