@@ -28,7 +28,7 @@ void TGdiCanvas::FillPath() {
   if (path_widened_) {
     // A widened path is the outline of the pen's stroke: fill it by stroking with the brush.
     if (state_.pen && state_.brush && state_.pen->Kind() != psNull && PrepareBrush(*state_.brush)) {
-      const double width = state_.pen->Cosmetic ? 1 : std::clamp(std::round(state_.pen->Width * ScaleX()), 1.0, 65536.0);
+      const double width = PenPixels(*state_.pen);
       cairo_set_line_width(cr_.get(), width);
       cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_ROUND);
       cairo_set_line_join(cr_.get(), CAIRO_LINE_JOIN_ROUND);

@@ -184,13 +184,16 @@ std::vector<double> TGdiCanvas::PenDashes(const TGdiPen& pen, double width, cons
   return dashes;
 }
 
+double TGdiCanvas::PenPixels(const TGdiPen& pen) const {
+  return pen.Cosmetic ? 1 : std::clamp(std::round(pen.Width * ScaleX()), 1.0, 65536.0);
+}
+
 bool TGdiCanvas::PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps) {
   opaque_gaps = false;
   if (pen.Kind() == psNull) return false;
   SetSourceColor(cr_.get(), pen.Color);
 
-  double width = 1;
-  if (!pen.Cosmetic) width = std::clamp(std::round(pen.Width * ScaleX()), 1.0, 65536.0);
+  const double width = PenPixels(pen);
   cairo_set_line_width(cr_.get(), width);
   if (pen.Cosmetic || width <= 1) {
     cairo_set_line_cap(cr_.get(), CAIRO_LINE_CAP_BUTT);

@@ -280,6 +280,8 @@ class TGdiCanvas {
   void ApplyClip();
   static void EmitPath(cairo_t* cr, const TDevPath& path, double offset);
   bool PrepareBrush(const TGdiBrush& brush);
+  // The width of pen's line in tile pixels: one for cosmetic pens, whole pixels for the others.
+  double PenPixels(const TGdiPen& pen) const;
   bool PreparePen(const TGdiPen& pen, const TDevPath& path, bool& opaque_gaps);
   std::vector<double> PenDashes(const TGdiPen& pen, double width, const TDevPath& path) const;
   void RasterOpStroke(const TDevPath& path, double offset, TColor32 color);
