@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "raster/image32.h"
-#include "window/main_window.h"
 
 namespace plv {
 
@@ -109,8 +108,5 @@ void TPictureFade::DisableBoth() {
   TimFadeIn.SetEnabled(false);
   TimFadeOut.SetEnabled(false);
 }
-
-// The handler of the main window that the picture's gestures, the context menu and drops call.
-void TfrmMain::DisableFadingOut() { fading_->DisableFadingOut(); }
 
 }  // namespace plv

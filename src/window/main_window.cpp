@@ -30,6 +30,7 @@
 #include "picture/busy_cursor.h"
 #include "picture/drop_target.h"
 #include "picture/gestures.h"
+#include "picture/image32_widget.h"
 #include "picture/open_picture_dialog.h"
 #include "picture/picture_files.h"
 #include "picture/picture_import.h"
@@ -40,7 +41,6 @@
 #include "platform/screen.h"
 #include "window/application_windows.h"
 #include "window/context_menu.h"
-#include "picture/image32_widget.h"
 #include "window/fading.h"
 #include "window/message_box.h"
 #include "window/transparency.h"
@@ -487,6 +487,7 @@ void TfrmMain::PopUpMenu1Popup() { DisableFadingOut(); }
 // ---- fading, transparency, the tray
 
 void TfrmMain::mniHideToTryClick(QAction*) { fading_->FadeOutAndHide(); }
+void TfrmMain::DisableFadingOut() { fading_->DisableFadingOut(); }
 void TfrmMain::Image321Click(TImage32&) { DisableFadingOut(); }
 void TfrmMain::mniTransClick(QAction* Sender) { ChooseTransparencyLevel(*Sender, *window_alpha_); }
 
