@@ -325,8 +325,8 @@ void TfrmMain::CheckPosition(bool FromWindow) {
   }
   const TPoint place = ClampToScreen(start, width(), height(), PrimaryScreenSize());
   move(place.X, place.Y);
-  WriteRegString(SettingsKey, "Q", IntToStr(x()));
-  WriteRegString(SettingsKey, "T", IntToStr(y()));
+  // Called for every move of a window drag: both values in one replacement of the store.
+  WriteRegStrings(SettingsKey, {{"Q", IntToStr(x())}, {"T", IntToStr(y())}});
 }
 
 // ---- the view's pointer events
