@@ -133,15 +133,13 @@ void ShowTipsWindow(std::string_view KeyPath, std::string_view ValueName, bool F
   RememberedPlace() = {std::string(KeyPath), std::string(ValueName)};
   const std::string value = ReadRegString(KeyPath, ValueName);
   if (!Force && !value.empty()) return;
-  if (TfrmTips* open = Reference()) {
-    open->raise();
-    open->activateWindow();
-    return;
+  TfrmTips* window = Reference();
+  if (window == nullptr) {
+    window = new TfrmTips();
+    Reference() = window;
+    window->chkDoNotShowAgain().setChecked(value.empty());
+    window->show();
   }
-  auto* window = new TfrmTips();
-  Reference() = window;
-  window->chkDoNotShowAgain().setChecked(value.empty());
-  window->show();
   window->raise();
   window->activateWindow();
 }
