@@ -62,10 +62,7 @@ TfrmTips::TfrmTips(QWidget* parent)
   setObjectName(QStringLiteral("frmTips"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kClientWidth, kClientHeight);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  FillBackground(*this, Qt::white);
   setFont(DialogFont(kBodyTextPixels));
   setWindowIcon(ProgramIconPixmap());
 
