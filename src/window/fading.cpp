@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "picture/placement.h"
 #include "raster/image32.h"
 
 namespace plv {
@@ -51,13 +52,11 @@ TPictureFade::TPictureFade(TImage32& view, std::function<void()> OnFadedOut)
 TPictureFade::~TPictureFade() { view_.OnChange = nullptr; }
 
 bool TPictureFade::PicturePresent() const {
-  const TLayerCollection& layers = view_.Layers();
-  if (layers.Count() < 1) return false;
-  const auto* picture = dynamic_cast<const TBitmapLayer*>(&layers.Items(0));
+  const TBitmapLayer* picture = plv::PictureLayer(view_);
   return picture != nullptr && !picture->Bitmap().Empty();
 }
 
-TBitmapLayer& TPictureFade::PictureLayer() const { return static_cast<TBitmapLayer&>(view_.Layers().Items(0)); }
+TBitmapLayer& TPictureFade::PictureLayer() const { return *plv::PictureLayer(view_); }
 
 void TPictureFade::Reconsider() {
   TimFadeIn.Reconsider();

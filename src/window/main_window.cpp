@@ -436,9 +436,7 @@ void TfrmMain::mniViewClick(QAction*) {
 }
 
 void TfrmMain::PreviewPicture() {
-  TImage32& view = image321_->View();
-  if (view.Layers().Count() == 0) return;
-  plv::PreviewPicture(*this, static_cast<const TBitmapLayer&>(view.Layers().Items(0)).Bitmap());
+  if (const TBitmapLayer* picture = PictureLayer(image321_->View())) plv::PreviewPicture(*this, picture->Bitmap());
 }
 
 void TfrmMain::FreePreviewPicture() { plv::FreePreviewPicture(*this); }
