@@ -81,10 +81,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
                           Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("frmAbout"));
   setFixedSize(kClientWidth, kClientHeight);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  FillBackground(*this, Qt::white);
   const QFont body = DialogFont(kBodyTextPixels);
   setFont(body);
   setWindowIcon(ProgramIconPixmap());
@@ -110,10 +107,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
   MakePicture(*this, "Image2", ArtworkPixmap(kMakerLogoGif), 14, 250);
   auto* rule = new QWidget(this);
   rule->setObjectName(QStringLiteral("Shape1"));
-  QPalette black = rule->palette();
-  black.setColor(QPalette::Window, Qt::black);
-  rule->setPalette(black);
-  rule->setAutoFillBackground(true);
+  FillBackground(*rule, Qt::black);
   rule->setGeometry(114, 265, 368, 2);
 
   MakeLabel(*this, "Label6", QStringLiteral("Memory available:"), 57, 289, body);

@@ -27,6 +27,13 @@ QFont DialogFont(int pixel_size, bool bold) {
   return font;
 }
 
+void FillBackground(QWidget& widget, QColor colour) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, colour);
+  widget.setPalette(palette);
+  widget.setAutoFillBackground(true);
+}
+
 QWidget* MakeBand(QWidget& window, const char* name, QColor colour, Qt::Edge edge) {
   auto* band = new QWidget(&window);
   band->setObjectName(QLatin1String(name));

@@ -27,6 +27,9 @@ inline constexpr QColor kBandTextColour{249, 253, 255};
 // holds whatever the screen's dots per inch.
 QFont DialogFont(int pixel_size, bool bold = false);
 
+// The widget's background filled with one colour.
+void FillBackground(QWidget& widget, QColor colour);
+
 // A borderless band of one colour, 25 pixels high, across the top or the bottom of the window's
 // client area.
 QWidget* MakeBand(QWidget& window, const char* name, QColor colour, Qt::Edge edge);

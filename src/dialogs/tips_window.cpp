@@ -62,10 +62,7 @@ TfrmTips::TfrmTips(QWidget* parent)
   setObjectName(QStringLiteral("frmTips"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kClientWidth, kClientHeight);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  FillBackground(*this, Qt::white);
   setFont(DialogFont(kBodyTextPixels));
   setWindowIcon(ProgramIconPixmap());
 
@@ -133,15 +130,13 @@ void ShowTipsWindow(std::string_view KeyPath, std::string_view ValueName, bool F
   RememberedPlace() = {std::string(KeyPath), std::string(ValueName)};
   const std::string value = ReadRegString(KeyPath, ValueName);
   if (!Force && !value.empty()) return;
-  if (TfrmTips* open = Reference()) {
-    open->raise();
-    open->activateWindow();
-    return;
+  TfrmTips* window = Reference();
+  if (window == nullptr) {
+    window = new TfrmTips();
+    Reference() = window;
+    window->chkDoNotShowAgain().setChecked(value.empty());
+    window->show();
   }
-  auto* window = new TfrmTips();
-  Reference() = window;
-  window->chkDoNotShowAgain().setChecked(value.empty());
-  window->show();
   window->raise();
   window->activateWindow();
 }

@@ -42,10 +42,8 @@ void LoadPictureBitmap(TBitmap32& bitmap, const std::string& FileName, bool Grey
 }
 
 void LoadImage(TPicturePlacement& Placement, TPictureHost& Host, const std::string& FileName) {
-  TImage32& view = Placement.View();
-  if (!IsExistingFile(FileName) || view.Layers().Count() == 0) return;
-  auto* layer = dynamic_cast<TBitmapLayer*>(&view.Layers().Items(0));
-  if (layer == nullptr) return;
+  TBitmapLayer* layer = PictureLayer(Placement.View());
+  if (!IsExistingFile(FileName) || layer == nullptr) return;
   TBitmap32& bitmap = layer->Bitmap();
   bitmap.LoadFromFile(FileName);
   const bool grey = ReadRegString(SettingsKey, "BW") == "T";

@@ -8,14 +8,10 @@
 
 namespace plv {
 
-namespace {
-
-TBitmapLayer* PictureLayer(TImage32& view) {
+TBitmapLayer* PictureLayer(const TImage32& view) {
   if (view.Layers().Count() == 0) return nullptr;
   return dynamic_cast<TBitmapLayer*>(&view.Layers().Items(0));
 }
-
-}  // namespace
 
 float LimitZoomWidth(float zoom_width) {
   if (!(zoom_width >= kMinZoomWidth)) zoom_width = kMinZoomWidth;

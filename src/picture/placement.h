@@ -4,6 +4,7 @@
 
 namespace plv {
 
+class TBitmapLayer;
 class TImage32;
 
 // The picture's placement, program-wide for the whole run (all 0 at start).
@@ -27,6 +28,10 @@ float LimitZoomWidth(float zoom_width);
 // The rectangle that puts the anchor at view point (X, Y) at the state's width: the edges in
 // double precision, in this order of operations, then each made a 32-bit float.
 TFloatRect PlacedLocation(const TPlacementState& state, float X, float Y);
+
+// The picture layer: layer 0 of the view when it is a bitmap layer; nullptr otherwise, also
+// while the view has no layer.
+TBitmapLayer* PictureLayer(const TImage32& view);
 
 // The placement model over the picture layer (layer 0) of a view: every placement of the
 // picture goes through here.

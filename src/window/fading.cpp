@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "picture/placement.h"
 #include "raster/image32.h"
-#include "window/main_window.h"
 
 namespace plv {
 
@@ -52,13 +52,11 @@ TPictureFade::TPictureFade(TImage32& view, std::function<void()> OnFadedOut)
 TPictureFade::~TPictureFade() { view_.OnChange = nullptr; }
 
 bool TPictureFade::PicturePresent() const {
-  const TLayerCollection& layers = view_.Layers();
-  if (layers.Count() < 1) return false;
-  const auto* picture = dynamic_cast<const TBitmapLayer*>(&layers.Items(0));
+  const TBitmapLayer* picture = plv::PictureLayer(view_);
   return picture != nullptr && !picture->Bitmap().Empty();
 }
 
-TBitmapLayer& TPictureFade::PictureLayer() const { return static_cast<TBitmapLayer&>(view_.Layers().Items(0)); }
+TBitmapLayer& TPictureFade::PictureLayer() const { return *plv::PictureLayer(view_); }
 
 void TPictureFade::Reconsider() {
   TimFadeIn.Reconsider();
@@ -109,8 +107,5 @@ void TPictureFade::DisableBoth() {
   TimFadeIn.SetEnabled(false);
   TimFadeOut.SetEnabled(false);
 }
-
-// The handler of the main window that the picture's gestures, the context menu and drops call.
-void TfrmMain::DisableFadingOut() { fading_->DisableFadingOut(); }
 
 }  // namespace plv

@@ -30,6 +30,7 @@
 #include "picture/busy_cursor.h"
 #include "picture/drop_target.h"
 #include "picture/gestures.h"
+#include "picture/image32_widget.h"
 #include "picture/open_picture_dialog.h"
 #include "picture/picture_files.h"
 #include "picture/picture_import.h"
@@ -40,7 +41,6 @@
 #include "platform/screen.h"
 #include "window/application_windows.h"
 #include "window/context_menu.h"
-#include "picture/image32_widget.h"
 #include "window/fading.h"
 #include "window/message_box.h"
 #include "window/transparency.h"
@@ -325,8 +325,8 @@ void TfrmMain::CheckPosition(bool FromWindow) {
   }
   const TPoint place = ClampToScreen(start, width(), height(), PrimaryScreenSize());
   move(place.X, place.Y);
-  WriteRegString(SettingsKey, "Q", IntToStr(x()));
-  WriteRegString(SettingsKey, "T", IntToStr(y()));
+  // Called for every move of a window drag: both values in one replacement of the store.
+  WriteRegStrings(SettingsKey, {{"Q", IntToStr(x())}, {"T", IntToStr(y())}});
 }
 
 // ---- the view's pointer events
@@ -436,9 +436,7 @@ void TfrmMain::mniViewClick(QAction*) {
 }
 
 void TfrmMain::PreviewPicture() {
-  TImage32& view = image321_->View();
-  if (view.Layers().Count() == 0) return;
-  plv::PreviewPicture(*this, static_cast<const TBitmapLayer&>(view.Layers().Items(0)).Bitmap());
+  if (const TBitmapLayer* picture = PictureLayer(image321_->View())) plv::PreviewPicture(*this, picture->Bitmap());
 }
 
 void TfrmMain::FreePreviewPicture() { plv::FreePreviewPicture(*this); }
@@ -487,6 +485,7 @@ void TfrmMain::PopUpMenu1Popup() { DisableFadingOut(); }
 // ---- fading, transparency, the tray
 
 void TfrmMain::mniHideToTryClick(QAction*) { fading_->FadeOutAndHide(); }
+void TfrmMain::DisableFadingOut() { fading_->DisableFadingOut(); }
 void TfrmMain::Image321Click(TImage32&) { DisableFadingOut(); }
 void TfrmMain::mniTransClick(QAction* Sender) { ChooseTransparencyLevel(*Sender, *window_alpha_); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "platform/ascii_case.h"
 #include "window/context_menu.h"
 
 namespace plv {
@@ -55,9 +56,9 @@ QAction* TransparencyLevelToRestore(const QMenu& popup_menu, int os_version_clas
   }
   submenu->setEnabled(true);
   // The program stores only the names of the four levels; any other text restores "0%".
-  const QString stored = QString::fromStdString(ReadRegString(SettingsKey, "Trans"));
+  const std::string stored = ReadRegString(SettingsKey, "Trans");
   for (const char* name : kLevelItems) {
-    if (stored.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return FindMenuItem(popup_menu, name);
+    if (EqualIgnoringAsciiCase(stored, name)) return FindMenuItem(popup_menu, name);
   }
   return FindMenuItem(popup_menu, "mniTrans0");
 }

@@ -127,6 +127,7 @@ is_gone() { ! kill -0 "$1" 2>/dev/null; }
 exit_code() { local code=0; wait "$1" || code=$?; echo "$code"; }
 
 has_visible_main_window() { [ -n "$(visible_main_window)" ]; }
+no_visible_main_window() { ! has_visible_main_window; }
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
 
 # choose_from_context_menu X Y KEY...: a right click at X,Y opens the context menu, the keys walk it.
@@ -449,7 +450,6 @@ case_tray_menu() {
   local program_pid=$pid
   wait_for 15 main_window_at "$at" || fail "the frame is not shown"
   wait_for 10 has_tray_icon || fail "no tray icon"
-  no_visible_main_window() { ! has_visible_main_window; }
   local way
   for way in menu click double-click; do
     choose_from_tray_menu Down Return
@@ -477,7 +477,6 @@ case_new_start_shows_hidden_frame() {
   local first=$pid
   wait_for 15 main_window_at "$at" || fail "the frame is not shown"
   choose_from_context_menu $((left + width / 2)) $((5 + height / 2)) Down Down Down Down Down Down Return
-  no_visible_main_window() { ! has_visible_main_window; }
   wait_for 15 no_visible_main_window || fail "Close did not hide the frame"
   start b
   local second=$pid
