@@ -46,15 +46,8 @@ std::wstring FoldedWide(std::string_view text) {
 
 }  // namespace
 
-std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string& out) {
-  char32_t code = 0;
-  std::size_t length = 0;
-  if (!DecodeUtf8(text, pos, &code, &length)) {
-    out += text[pos];
-    return 1;
-  }
+void AppendUpperCase(char32_t code, std::string& out) {
   AppendUtf8(static_cast<char32_t>(towupper_l(static_cast<wint_t>(code), UserLocale())), out);
-  return length;
 }
 
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {

@@ -14,10 +14,10 @@ namespace plv {
 // byte that starts no valid UTF-8 sequence counts as one character of its own, which no case
 // conversion changes.
 
-// Appends the upper-case form of the character that starts at text[pos] (pos < text.size()) and
-// returns its length in bytes; a byte that starts no valid sequence is copied as it is. The
-// system's part of the two below (locale_text.cpp, locale_text_win32.cpp).
-std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string& out);
+// Appends the upper-case form of one character in UTF-8, or the character itself when it has
+// none: the system's part of the two below (locale_text.cpp, locale_text_win32.cpp). They decode
+// the text and copy each byte that starts no valid sequence as it is (upper_case_text.cpp).
+void AppendUpperCase(char32_t code, std::string& out);
 
 // One character, as CharacterLength cuts it, in its upper-case form; a character without one
 // comes back unchanged. Nothing is ever lower-cased.

@@ -35,13 +35,7 @@ std::wstring ComparableWide(std::string_view text) {
 
 }  // namespace
 
-std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string& out) {
-  char32_t code = 0;
-  std::size_t length = 0;
-  if (!DecodeUtf8(text, pos, &code, &length)) {
-    out += text[pos];
-    return 1;
-  }
+void AppendUpperCase(char32_t code, std::string& out) {
   std::wstring wide;
   AppendUtf16(code, wide);
   wchar_t upper[8] = {};
@@ -50,11 +44,10 @@ std::size_t AppendUpperCase(std::string_view text, std::size_t pos, std::string&
   // One character always maps to one here: a mapping that would grow (as "ß" to "SS" in some
   // locales) keeps the character.
   if (n <= 0 || static_cast<std::size_t>(n) != wide.size()) {
-    out.append(text.substr(pos, length));
+    AppendUtf8(code, out);
   } else {
     out += Narrow(std::wstring_view(upper, static_cast<std::size_t>(n)));
   }
-  return length;
 }
 
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {

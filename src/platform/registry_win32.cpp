@@ -87,12 +87,7 @@ StoreResult RegQueryValue(RegRoot root, std::string_view key_path, std::string_v
 }
 
 StoreResult RegSetValue(RegRoot root, std::string_view key_path, const RegValue& value) {
-  const TOpenKey key(root, key_path);
-  if (key.Get() == nullptr) return StoreResult::kKeyUnavailable;
-  const std::vector<BYTE> bytes = StoredBytes(value);
-  const LSTATUS status = RegSetValueExW(key.Get(), Widen(value.name).c_str(), 0, value.type, bytes.data(),
-                                        static_cast<DWORD>(bytes.size()));
-  return status == ERROR_SUCCESS ? StoreResult::kDone : StoreResult::kWriteRefused;
+  return RegSetValues(root, key_path, std::span<const RegValue>(&value, 1), nullptr);
 }
 
 StoreResult RegSetValues(RegRoot root, std::string_view key_path, std::span<const RegValue> values,

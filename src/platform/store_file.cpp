@@ -92,7 +92,9 @@ StoreResult StoreFile::Modify(const std::function<Change(RegDocument&)>& change)
   const int read_error = ReadWholeFile(target, &text, &mode);
   if (read_error != 0 && read_error != ENOENT) return StoreResult::kKeyUnavailable;
   RegDocument doc = ParseRegText(text);
-  if (change(doc) == Change::kNone) return StoreResult::kDone;
+  const Change made = change(doc);
+  if (made == Change::kNoKey) return StoreResult::kKeyUnavailable;
+  if (made == Change::kNone) return StoreResult::kDone;
 
   if (doc.damaged && !KeepAside(target, text, mode)) return StoreResult::kWriteRefused;
   if (ReplaceFile(target, target + ".new", FormatRegText(doc), mode, sync_) != 0) return StoreResult::kWriteRefused;
@@ -117,17 +119,14 @@ StoreResult StoreFile::Query(std::string_view key_path, std::string_view name, s
   }
 
   // Opening the key creates it.
-  bool opened = false;
   const StoreResult result = Modify([&](RegDocument& doc) {
     if (const RegKey* found = doc.FindKey(key)) {
-      opened = true;
       if (const RegValue* v = found->FindValue(name)) *value = *v;
       return Change::kNone;
     }
-    opened = doc.CreateKey(key) != nullptr;
-    return opened ? Change::kWrite : Change::kNone;
+    return doc.CreateKey(key) != nullptr ? Change::kWrite : Change::kNoKey;
   });
-  return result == StoreResult::kDone && opened ? result : StoreResult::kKeyUnavailable;
+  return result == StoreResult::kDone ? result : StoreResult::kKeyUnavailable;
 }
 
 namespace {
@@ -159,19 +158,16 @@ StoreResult StoreFile::SetValues(std::string_view key_path, std::span<const RegV
   if (refused != nullptr) *refused = writable;
   const std::string key = FullKeyPath(key_path);
   StoreResult result = StoreResult::kDone;
-  bool opened = true;
   if (writable > 0) {
     result = Modify([&](RegDocument& doc) {
       const bool key_existed = doc.FindKey(key) != nullptr;
       RegKey* k = doc.CreateKey(key);
-      opened = k != nullptr;
-      if (!opened) return Change::kNone;
+      if (k == nullptr) return Change::kNoKey;
       bool changed = false;
       for (std::size_t i = 0; i < writable; ++i) changed = SetInKey(*k, key_existed, values[i]) || changed;
       return changed ? Change::kWrite : Change::kNone;
     });
   }
-  if (result == StoreResult::kDone && !opened) result = StoreResult::kKeyUnavailable;
   if (result != StoreResult::kDone) {
     if (refused != nullptr) *refused = 0;
     return result;
@@ -184,12 +180,10 @@ StoreResult StoreFile::Delete(std::string_view key_path, std::string_view name, 
   if (!WritableRegName(key_path)) return StoreResult::kKeyUnavailable;
   const std::string key = FullKeyPath(key_path);
   bool found_value = false;
-  bool opened = false;
   const StoreResult result = Modify([&](RegDocument& doc) {
     const bool key_existed = doc.FindKey(key) != nullptr;
     RegKey* k = doc.CreateKey(key);
-    opened = k != nullptr;
-    if (!opened) return Change::kNone;
+    if (k == nullptr) return Change::kNoKey;
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
       if (EqualIgnoringAsciiCase(it->name, name)) {
         k->values.erase(it);
@@ -200,7 +194,7 @@ StoreResult StoreFile::Delete(std::string_view key_path, std::string_view name, 
     return key_existed ? Change::kNone : Change::kWrite;
   });
   *deleted = found_value && result == StoreResult::kDone;
-  return result == StoreResult::kDone && !opened ? StoreResult::kKeyUnavailable : result;
+  return result;
 }
 
 }  // namespace plv

@@ -48,7 +48,9 @@ class StoreFile {
   StoreResult Delete(std::string_view key_path, std::string_view name, bool* deleted) const;
 
  private:
-  enum class Change { kNone, kWrite };
+  // What a change did to the content; kNoKey when the key it needs cannot be opened (a path
+  // beyond the registry's bounds), which the access ends with as kKeyUnavailable.
+  enum class Change { kNone, kWrite, kNoKey };
   std::string FullKeyPath(std::string_view key_path) const;
   // Runs change on the current content under the lock and writes the result when it asks to.
   StoreResult Modify(const std::function<Change(RegDocument&)>& change) const;

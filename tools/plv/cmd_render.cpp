@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/frame_offsets.h"
@@ -74,16 +75,23 @@ struct TPictureOptions {
   std::optional<std::pair<float, float>> Anchor;
 };
 
-// "A,B": two numbers with a decimal point.
-std::optional<std::pair<float, float>> NumberPair(const std::string& text) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return std::nullopt;
+// A number with a decimal point.
+std::optional<float> Number(std::string_view text) {
   try {
-    return std::pair{static_cast<float>(StrToFloat(text.substr(0, comma), ".")),
-                     static_cast<float>(StrToFloat(text.substr(comma + 1), "."))};
+    return static_cast<float>(StrToFloat(text, "."));
   } catch (const Error&) {
     return std::nullopt;
   }
+}
+
+// "A,B": two such numbers.
+std::optional<std::pair<float, float>> NumberPair(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::optional<float> a = Number(text.substr(0, comma));
+  const std::optional<float> b = Number(text.substr(comma + 1));
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
 }
 
 // Puts the picture into the picture layer as the window shows it at the end of its fade-in, and
@@ -130,9 +138,9 @@ int RunRender(const std::vector<std::string>& args) {
       } else if (option == "--picture") {
         picture.File = value;
       } else if (option == "--zoom") {
-        const auto zoom = NumberPair(value + ",0");
+        const std::optional<float> zoom = Number(value);
         if (!zoom) return UsageError(self, "--zoom needs a number");
-        picture.ZoomWidth = zoom->first;
+        picture.ZoomWidth = *zoom;
       } else {
         const auto pair = NumberPair(value);
         if (!pair) return UsageError(self, option + " needs two numbers: A,B");
