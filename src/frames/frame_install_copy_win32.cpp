@@ -30,11 +30,6 @@ class THandle {
   HANDLE handle_;
 };
 
-bool IsRegularFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // A new copy file in folder, open for writing and renaming and shared with nobody.
 HANDLE CreateHeldCopy(const std::string& folder) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -1,6 +1,5 @@
 #include "picture/picture_import.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +22,6 @@ namespace plv {
 namespace {
 
 constexpr mode_t kStoredPictureMode = 0644;
-
-bool IsExistingFile(const std::string& name) {
-  struct stat st{};
-  return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The length of a file; 0 also when it cannot be known (the decoder then reports why).
 std::uintmax_t FileLength(const std::string& name) {
@@ -148,7 +142,7 @@ bool SaveBitmapAsJpeg(const std::string& FileName, int Quality, const TBitmap32&
 }
 
 bool CopyAndResize(const std::string& Source, const std::string& Target) {
-  if (MakeFolders(ImagesFolder()) != 0 || !IsExistingFile(Source)) return false;
+  if (MakeFolders(ImagesFolder()) != 0 || !IsRegularFile(Source)) return false;
   return StorePicture(Source, Target);
 }
 

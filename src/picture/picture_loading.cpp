@@ -1,22 +1,16 @@
 #include "picture/picture_loading.h"
 
-#include <sys/stat.h>
-
 #include "app/number_text.h"
 #include "app/settings.h"
 #include "picture/placement.h"
 #include "platform/ascii_case.h"
+#include "platform/file_ops.h"
 #include "raster/filters.h"
 #include "raster/image32.h"
 
 namespace plv {
 
 namespace {
-
-bool IsExistingFile(const std::string& name) {
-  struct stat st{};
-  return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 float StoredFloat(const char* name) { return static_cast<float>(StrToFloat(ReadRegString(SettingsKey, name))); }
 
@@ -43,7 +37,7 @@ void LoadPictureBitmap(TBitmap32& bitmap, const std::string& FileName, bool Grey
 
 void LoadImage(TPicturePlacement& Placement, TPictureHost& Host, const std::string& FileName) {
   TBitmapLayer* layer = PictureLayer(Placement.View());
-  if (!IsExistingFile(FileName) || layer == nullptr) return;
+  if (!IsRegularFile(FileName) || layer == nullptr) return;
   TBitmap32& bitmap = layer->Bitmap();
   bitmap.LoadFromFile(FileName);
   const bool grey = ReadRegString(SettingsKey, "BW") == "T";

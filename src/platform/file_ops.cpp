@@ -113,6 +113,11 @@ int RenameFile(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t cut = path.rfind('/');
   if (cut == std::string::npos) return ".";

@@ -28,6 +28,9 @@ int WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode);
 // refuses to).
 int RenameFile(const std::string& from, const std::string& to);
 
+// Whether path names an existing regular file (links followed).
+bool IsRegularFile(const std::string& path);
+
 // The folder part of a path, without the last "/": "/a/b" gives "/a", "/a" gives "/".
 std::string FolderOf(const std::string& path);
 

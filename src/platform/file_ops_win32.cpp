@@ -114,6 +114,11 @@ int RenameFile(const std::string& from, const std::string& to) {
   return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : ErrnoOfLastError();
 }
 
+bool IsRegularFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t cut = path.find_last_of(kPathDelimiters);
   if (cut == std::string::npos) return ".";

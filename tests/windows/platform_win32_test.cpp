@@ -83,6 +83,9 @@ TEST(PlatformWin32Test, Utf8PathsReachTheFileSystemWhole) {
   std::string read;
   EXPECT_EQ(ReadWholeFile(file, &read), 0);
   EXPECT_EQ(read, std::string("a\nb\0c", 5));
+  EXPECT_TRUE(IsRegularFile(file));
+  EXPECT_FALSE(IsRegularFile(folder));
+  EXPECT_FALSE(IsRegularFile(folder + "\\missing.txt"));
   EXPECT_EQ(FolderOf(file), folder);
   EXPECT_EQ(FolderOf("C:\\x"), "C:\\");
   DeleteFileW(Widen(file).c_str());
