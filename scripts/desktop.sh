@@ -2,14 +2,15 @@
 # and the end-to-end tests. Source this file, then:
 #   desktop_start [WIDTHxHEIGHT] [--compositor] [--tray]   sets DISPLAY and DESKTOP_PIDS
 #   desktop_stop
+#   wait_for SECONDS COMMAND...    true once COMMAND succeeds, false when SECONDS pass first
 # shellcheck shell=bash
 
 DESKTOP_PIDS=()
 
-_desktop_wait() {  # _desktop_wait SECONDS COMMAND...
+wait_for() {  # wait_for SECONDS COMMAND...
   local deadline=$((SECONDS + $1)); shift
   until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
+    [ $SECONDS -lt "$deadline" ] || return 1
     sleep 0.05
   done
 }
@@ -59,7 +60,7 @@ desktop_start() {
   ready_file=$(mktemp -u)
   openbox --sm-disable --startup "touch $ready_file" >/dev/null 2>&1 &
   DESKTOP_PIDS+=($!)
-  _desktop_wait 10 test -e "$ready_file" || { echo "openbox did not start" >&2; return 1; }
+  wait_for 10 test -e "$ready_file" || { echo "openbox did not start" >&2; return 1; }
   rm -f "$ready_file"
   # A desktop colour (after openbox, which paints the root black), so that a black window stands
   # out on screenshots.
@@ -72,7 +73,7 @@ desktop_start() {
     trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
       --transparent false >/dev/null 2>&1 &
     DESKTOP_PIDS+=($!)
-    _desktop_wait 10 xdotool search --class trayer || { echo "trayer did not start" >&2; return 1; }
+    wait_for 10 xdotool search --class trayer || { echo "trayer did not start" >&2; return 1; }
   fi
 }
 

@@ -47,14 +47,6 @@ fail() {
   exit 1
 }
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # The picture cases' helpers, from the build: the drag source and the sample photograph.
 drag_source=${PLV_DRAG_SOURCE:-}
 sample_photo=${PLV_SAMPLE_PHOTO:-}

@@ -34,14 +34,6 @@ fail() {
   exit 1
 }
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
-
 start() {  # start NAME [ARGUMENT]: the program under Wine, its output in $work/NAME.err; sets $pid
   wine "$package/PaleLumenVista.exe" "${@:2}" >"$work/$1.err" 2>&1 &
   pid=$!
